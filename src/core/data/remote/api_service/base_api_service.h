@@ -1,0 +1,99 @@
+#pragma once
+
+// The request layer: sends each request with a freshly configured API client, unwraps the
+// service's envelope into an ApiResponse and turns every failure into a readable message.
+// Nothing throws out of it.
+
+#include "common/api_response.h"
+#include "net/dio_helper.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <optional>
+
+class BaseApiService
+{
+public:
+    explicit BaseApiService(DioHelper *dio) : m_dio(dio) {}
+    virtual ~BaseApiService() = default;
+
+    template <typename T>
+    QCoro::Task<ApiResponse<T>> get(QString path, ResultConverter<T> convert, QueryParams query = {},
+                                    QPointer<CancelToken> cancel = nullptr)
+    {
+        HttpRequestSpec spec{HttpMethod::Get, std::move(path), std::move(query), std::nullopt, std::nullopt};
+        co_return finish<T>(co_await send(std::move(spec), cancel), convert);
+    }
+
+    // The body goes as a multipart form; without one the request has no body.
+    template <typename T>
+    QCoro::Task<ApiResponse<T>> post(QString path, ResultConverter<T> convert, std::optional<FormBody> body = std::nullopt)
+    {
+        HttpRequestSpec spec{HttpMethod::Post, std::move(path), {}, std::move(body), std::nullopt};
+        co_return finish<T>(co_await send(std::move(spec)), convert);
+    }
+
+    // JSON body, and always "_method=put".
+    template <typename T>
+    QCoro::Task<ApiResponse<T>> put(QString path, ResultConverter<T> convert, QJsonObject body)
+    {
+        HttpRequestSpec spec{HttpMethod::Put, std::move(path), {{QStringLiteral("_method"), QStringLiteral("put")}},
+                             std::nullopt, std::move(body)};
+        co_return finish<T>(co_await send(std::move(spec)), convert);
+    }
+
+    // Optional JSON body, and always "method=delete".
+    template <typename T>
+    QCoro::Task<ApiResponse<T>> del(QString path, ResultConverter<T> convert, std::optional<QJsonObject> body = std::nullopt)
+    {
+        HttpRequestSpec spec{HttpMethod::Delete, std::move(path), {{QStringLiteral("method"), QStringLiteral("delete")}},
+                             std::nullopt, std::move(body)};
+        co_return finish<T>(co_await send(std::move(spec)), convert);
+    }
+
+    // The ApiResponse of a response the client delivered.
+    template <typename T>
+    static ApiResponse<T> parseResponse(const HttpResponse &response, const ResultConverter<T> &convert)
+    {
+        if (response.statusCode <= 0)
+            return ApiResponse<T>::failure(serverErrorMessage());
+        if (response.statusCode < 400) {
+            if (response.bodyKind == HttpResponse::BodyKind::Json && response.json.isObject()) {
+                try {
+                    return ApiResponse<T>::fromJson(response.json.toObject(), convert);
+                } catch (const json::JsonError &e) {
+                    return ApiResponse<T>::failure(e.message());
+                } catch (const std::exception &e) {
+                    return ApiResponse<T>::failure(QString::fromUtf8(e.what()));
+                }
+            }
+            return ApiResponse<T>::failure(invalidResponseMessage());
+        }
+        return ApiResponse<T>::failure(messageFromData(response).value_or(serverErrorMessage()));
+    }
+
+    // The user's text for a failed request.
+    static QString errorMessage(const HttpOutcome &failure);
+    // The message a response body carries, if any.
+    static std::optional<QString> messageFromData(const HttpResponse &response);
+
+    static QString serverErrorMessage() { return QStringLiteral("در سرور خطایی رخ داده است"); }
+    static QString invalidResponseMessage() { return QStringLiteral("پاسخ سرور نامعتبر است"); }
+    static QString connectionErrorMessage() { return QStringLiteral("مشکلی در اتصال به سرور رخ داده است"); }
+
+protected:
+    DioHelper *dio() const { return m_dio; }
+
+private:
+    QCoro::Task<HttpOutcome> send(HttpRequestSpec spec, QPointer<CancelToken> cancel = nullptr);
+
+    template <typename T>
+    static ApiResponse<T> finish(const HttpOutcome &outcome, const ResultConverter<T> &convert)
+    {
+        if (outcome.failed || !outcome.response)
+            return ApiResponse<T>::failure(errorMessage(outcome));
+        return parseResponse<T>(*outcome.response, convert);
+    }
+
+    DioHelper *m_dio;
+};

@@ -1,0 +1,400 @@
+#include "dio_helper.h"
+
+#include "common/logging.h"
+#include "config/app_config.h"
+#include "connection_checker.h"
+#include "data/local/temp_db.h"
+
+#include <QCoroNetworkReply>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkCookie>
+#include <QMimeDatabase>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QSslError>
+
+#include <openssl/x509.h>
+
+namespace {
+
+// The service's clients keep no cookies between requests.
+class NoCookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+bool isJsonContentType(const QString &contentType)
+{
+    const QString mime = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return mime == QLatin1String("application/json") || mime.endsWith(QLatin1String("+json"))
+        || mime == QLatin1String("text/json");
+}
+
+// Strict standard Base64: whole quads, the alphabet only, "=" only as final padding.
+std::optional<QByteArray> decodeStrictBase64(const QString &text)
+{
+    if (text.isEmpty() || text.size() % 4 != 0)
+        return std::nullopt;
+    qsizetype padding = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('=')) {
+            if (i < text.size() - 2)
+                return std::nullopt;
+            ++padding;
+            continue;
+        }
+        if (padding > 0)
+            return std::nullopt;
+        const bool ok = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('/');
+        if (!ok)
+            return std::nullopt;
+    }
+    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return *result;
+}
+
+QString transportErrorText(QNetworkReply::NetworkError error, const QString &qtText)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("درخواست لغو شد");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("زمان انتظار برای پاسخ سرور به پایان رسید");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("اتصال به سرور برقرار نشد");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("سرور اتصال را قطع کرد");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("نشانی سرور پیدا نشد");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("اتصال امن با سرور برقرار نشد");
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("ارتباط با شبکه برقرار نیست");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return QStringLiteral("نشانی درخواست نامعتبر است");
+    default:
+        break;
+    }
+    Q_UNUSED(qtText);
+    return QStringLiteral("مشکلی در اتصال به سرور رخ داده است");
+}
+
+const char *methodName(HttpMethod m)
+{
+    switch (m) {
+    case HttpMethod::Get: return "GET";
+    case HttpMethod::Post: return "POST";
+    case HttpMethod::Put: return "PUT";
+    case HttpMethod::Delete: return "DELETE";
+    }
+    return "GET";
+}
+
+} // namespace
+
+QString formValueText(const FormField::Value &value)
+{
+    struct Visitor
+    {
+        QString operator()(std::monostate) const { return {}; }
+        QString operator()(const QString &s) const { return s; }
+        QString operator()(qint64 n) const { return QString::number(n); }
+        QString operator()(double d) const { return QString::number(d, 'g', QLocale::FloatingPointShortest); }
+        QString operator()(bool b) const { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+        QString operator()(const FileUpload &f) const { return f.fileName; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+DioHelper::DioHelper()
+    : m_nam(std::make_unique<QNetworkAccessManager>())
+{
+    m_nam->setCookieJar(new NoCookieJar(m_nam.get()));
+    m_nam->setAutoDeleteReplies(false);
+}
+
+DioHelper::~DioHelper() = default;
+
+QString DioHelper::joinApiBase(const QString &apiBase)
+{
+    QString base = apiBase;
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/api");
+}
+
+HttpClient DioHelper::getDio()
+{
+    HttpClient client;
+    client.m_nam = m_nam.get();
+    client.m_baseUrl = joinApiBase(apiBaseUrl);
+    client.m_apiHost = QUrl(client.m_baseUrl).host();
+    client.m_pin = apiCertificatePin;
+    client.m_apiKey = currentApiKey;
+    client.m_desktopPlatform = QString::fromUtf8(config::kDesktopPlatform);
+    client.m_isApi = true;
+    // A connection opened under another address or pin must not carry requests for the new one.
+    if (client.m_apiHost != m_lastApiHost || client.m_pin != m_lastPin) {
+        if (!m_lastApiHost.isNull())
+            m_nam->clearConnectionCache();
+        m_lastApiHost = client.m_apiHost;
+        m_lastPin = client.m_pin;
+    }
+    return client;
+}
+
+HttpClient DioHelper::getLinkDio(const QString &linkUrl)
+{
+    HttpClient client;
+    client.m_nam = m_nam.get();
+    client.m_baseUrl = linkUrl.isEmpty() ? QString::fromUtf8(config::kLinkUrl) : linkUrl;
+    client.m_isApi = false;
+    return client;
+}
+
+QString DioHelper::sha256SpkiPinBase64(const QSslCertificate &certificate)
+{
+    const QByteArray der = certificate.toDer();
+    if (der.isEmpty())
+        return {};
+    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
+    X509 *x509 = d2i_X509(nullptr, &p, der.size());
+    if (!x509)
+        return {};
+    QString pin;
+    if (X509_PUBKEY *spki = X509_get_X509_PUBKEY(x509)) {
+        unsigned char *buf = nullptr;
+        const int len = i2d_X509_PUBKEY(spki, &buf);
+        if (len > 0 && buf) {
+            const QByteArray spkiDer(reinterpret_cast<const char *>(buf), len);
+            pin = QString::fromLatin1(QCryptographicHash::hash(spkiDer, QCryptographicHash::Sha256).toBase64());
+        }
+        OPENSSL_free(buf);
+    }
+    X509_free(x509);
+    return pin;
+}
+
+bool DioHelper::base64FingerprintEquals(const QString &a, const QString &b)
+{
+    const auto da = decodeStrictBase64(a);
+    const auto db = decodeStrictBase64(b);
+    if (da && db)
+        return *da == *db;
+    return a == b;
+}
+
+QString DioHelper::normalizedPin(const QString &pin)
+{
+    QString p = pin;
+    p.remove(QStringLiteral("sha256/"));
+    return p.trimmed();
+}
+
+bool DioHelper::acceptUntrustedCertificate(const QString &host, const QSslCertificate &certificate,
+                                           const QString &apiHost, const QString &pin)
+{
+    if (host.isEmpty() || host != apiHost)
+        return false;
+    const QString computed = sha256SpkiPinBase64(certificate);
+    if (computed.isEmpty())
+        return false;
+    return base64FingerprintEquals(computed, normalizedPin(pin));
+}
+
+QString DioHelper::encodeQuery(const QueryParams &query)
+{
+    QStringList parts;
+    parts.reserve(query.size());
+    for (const auto &param : query) {
+        QString part = QString::fromLatin1(QUrl::toPercentEncoding(param.key));
+        if (param.value) {
+            part += QLatin1Char('=');
+            part += QString::fromLatin1(QUrl::toPercentEncoding(*param.value));
+        }
+        parts.append(part);
+    }
+    return parts.join(QLatin1Char('&'));
+}
+
+QUrl HttpClient::requestUrl(const QString &path, const QueryParams &query) const
+{
+    QString address = m_baseUrl + path;
+    if (!query.isEmpty())
+        address += QLatin1Char('?') + DioHelper::encodeQuery(query);
+    return QUrl(address, QUrl::TolerantMode);
+}
+
+QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestSpec spec, QPointer<CancelToken> cancel) const
+{
+    HttpOutcome outcome;
+    if (m_isApi) {
+        const ConnectionStatus status = co_await ConnectionChecker::isConnect();
+        if (const auto *offline = std::get_if<ConnectionError>(&status)) {
+            HttpResponse gateResponse;
+            gateResponse.bodyKind = HttpResponse::BodyKind::Text;
+            gateResponse.text = offline->message;
+            gateResponse.rawBody = offline->message.toUtf8();
+            outcome.failed = true;
+            outcome.response = gateResponse;
+            outcome.clientMessage = offline->message;
+            co_return outcome;
+        }
+    }
+    if (!m_nam) {
+        outcome.failed = true;
+        outcome.clientMessage = QStringLiteral("مشکلی در اتصال به سرور رخ داده است");
+        co_return outcome;
+    }
+    if (cancel && cancel->isCancelled()) {
+        outcome.failed = true;
+        outcome.clientMessage = transportErrorText(QNetworkReply::OperationCanceledError, {});
+        co_return outcome;
+    }
+
+    const QUrl url = requestUrl(spec.path, spec.query);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (m_isApi && !request.hasRawHeader("Authorization")) {
+        request.setRawHeader("VELMORA-API-KEY", (QStringLiteral("Bearer ") + m_apiKey).toUtf8());
+        request.setRawHeader("VELMORA-DESKTOP", m_desktopPlatform.toUtf8());
+    }
+    request.setRawHeader("Accept", "application/json, text/plain, */*");
+
+    QNetworkReply *reply = nullptr;
+    QHttpMultiPart *multipart = nullptr;
+    if (spec.form) {
+        multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto &field : *spec.form) {
+            QHttpPart part;
+            if (const auto *file = std::get_if<FileUpload>(&field.value)) {
+                auto *device = new QFile(file->path, multipart);
+                if (!device->open(QIODevice::ReadOnly)) {
+                    delete multipart;
+                    outcome.failed = true;
+                    outcome.clientMessage = QStringLiteral("فایل «%1» خوانده نشد").arg(QFileInfo(file->path).fileName());
+                    co_return outcome;
+                }
+                const QString name = file->fileName.isEmpty() ? QFileInfo(file->path).fileName() : file->fileName;
+                QString safeName = name;
+                safeName.replace(QLatin1Char('"'), QLatin1Char('_'));
+                part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                               QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(field.name, safeName));
+                part.setHeader(QNetworkRequest::ContentTypeHeader,
+                               QMimeDatabase().mimeTypeForFile(file->path).name());
+                part.setBodyDevice(device);
+            } else {
+                part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                               QStringLiteral("form-data; name=\"%1\"").arg(field.name));
+                part.setBody(formValueText(field.value).toUtf8());
+            }
+            multipart->append(part);
+        }
+    }
+    QByteArray jsonBytes;
+    if (spec.jsonBody) {
+        jsonBytes = QJsonDocument(*spec.jsonBody).toJson(QJsonDocument::Compact);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    }
+
+    const QByteArray verb = methodName(spec.method);
+    if (multipart) {
+        reply = m_nam->sendCustomRequest(request, verb, multipart);
+        multipart->setParent(reply);
+    } else if (spec.jsonBody) {
+        reply = m_nam->sendCustomRequest(request, verb, jsonBytes);
+    } else {
+        reply = m_nam->sendCustomRequest(request, verb);
+    }
+
+    if (m_isApi) {
+        const QString apiHost = m_apiHost;
+        const QString pin = m_pin;
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, apiHost, pin](const QList<QSslError> &errors) {
+            QSslCertificate certificate = reply->sslConfiguration().peerCertificate();
+            if (certificate.isNull() && !errors.isEmpty())
+                certificate = errors.first().certificate();
+            if (DioHelper::acceptUntrustedCertificate(reply->url().host(), certificate, apiHost, pin))
+                reply->ignoreSslErrors();
+            else
+                qCWarning(lcNet) << "Rejected an untrusted certificate for" << reply->url().host();
+        });
+    }
+    QMetaObject::Connection cancelConnection;
+    if (cancel)
+        cancelConnection = QObject::connect(cancel.data(), &CancelToken::cancelled, reply, &QNetworkReply::abort);
+
+    co_await reply;
+    QObject::disconnect(cancelConnection);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) { r->deleteLater(); });
+
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!statusAttr.isValid() || statusAttr.toInt() <= 0) {
+        outcome.failed = true;
+        outcome.clientMessage = transportErrorText(error, reply->errorString());
+        qCDebug(lcNet) << methodName(spec.method) << logging::redactUrl(url) << "failed:" << reply->errorString();
+        co_return outcome;
+    }
+
+    HttpResponse response;
+    response.statusCode = statusAttr.toInt();
+    response.rawBody = reply->readAll();
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    bool decodeFailed = false;
+    if (!response.rawBody.isEmpty()) {
+        if (isJsonContentType(contentType)) {
+            QJsonParseError parseError;
+            const QJsonDocument doc = QJsonDocument::fromJson(response.rawBody, &parseError);
+            if (parseError.error == QJsonParseError::NoError) {
+                response.bodyKind = HttpResponse::BodyKind::Json;
+                response.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+            } else {
+                // A body that is not even a JSON scalar document: keep it as text.
+                const QJsonDocument wrapped = QJsonDocument::fromJson("[" + response.rawBody + "]");
+                if (wrapped.isArray() && wrapped.array().size() == 1) {
+                    response.bodyKind = HttpResponse::BodyKind::Json;
+                    response.json = wrapped.array().at(0);
+                } else {
+                    decodeFailed = true;
+                    response.bodyKind = HttpResponse::BodyKind::Text;
+                    response.text = QString::fromUtf8(response.rawBody);
+                }
+            }
+        } else {
+            response.bodyKind = HttpResponse::BodyKind::Text;
+            response.text = QString::fromUtf8(response.rawBody);
+        }
+    }
+    qCDebug(lcNet) << methodName(spec.method) << logging::redactUrl(url) << response.statusCode;
+
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        outcome.failed = true;
+        outcome.response = std::move(response);
+        outcome.clientMessage = QStringLiteral("پاسخ ناموفق از سرور (کد %1)").arg(statusAttr.toInt());
+        co_return outcome;
+    }
+    if (decodeFailed) {
+        outcome.failed = true;
+        outcome.clientMessage = QStringLiteral("پاسخ سرور نامعتبر است");
+        co_return outcome;
+    }
+    outcome.response = std::move(response);
+    co_return outcome;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The two HTTP clients: the API client (service headers, network gate, certificate pin) and the
+// link client (plain, for the service-address text).
+//
+// Every client is configured at the moment it is asked for, from the address, pin and key as they
+// are then; all clients share one QNetworkAccessManager so that connections and TLS sessions are
+// reused between requests.
+
+#include "http_types.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class DioHelper;
+
+class HttpClient
+{
+public:
+    // Sends the request relative to the base address and waits for the outcome. Never throws.
+    QCoro::Task<HttpOutcome> send(HttpRequestSpec spec, QPointer<CancelToken> cancel = nullptr) const;
+
+    const QString &baseUrl() const { return m_baseUrl; }
+    const QString &apiHost() const { return m_apiHost; }
+    const QString &pin() const { return m_pin; }
+    bool isApiClient() const { return m_isApi; }
+
+    // Full address of a request: base address + path + query string.
+    QUrl requestUrl(const QString &path, const QueryParams &query) const;
+
+private:
+    friend class DioHelper;
+    QPointer<QNetworkAccessManager> m_nam;
+    QString m_baseUrl;
+    QString m_apiHost;
+    QString m_pin;
+    QString m_apiKey;
+    QString m_desktopPlatform;
+    bool m_isApi = false;
+    int m_timeoutMs = 60000;
+};
+
+class DioHelper
+{
+public:
+    DioHelper();
+    ~DioHelper();
+
+    // The API client: base apiBaseUrl (one trailing "/" dropped) + "/api", key headers, gate, pin.
+    HttpClient getDio();
+    // The link client: base is the given link address (the build's by default), no hook, no headers.
+    HttpClient getLinkDio(const QString &linkUrl = {});
+
+    QNetworkAccessManager *networkAccessManager() const { return m_nam.get(); }
+
+    // Base64 SHA-256 of the certificate's DER SubjectPublicKeyInfo (44 characters), or the empty
+    // text when the certificate cannot be read.
+    static QString sha256SpkiPinBase64(const QSslCertificate &certificate);
+    // Whether two pins name the same key: compares the decoded bytes when both are strict Base64,
+    // otherwise the two texts.
+    static bool base64FingerprintEquals(const QString &a, const QString &b);
+    // The pin as published, with every "sha256/" removed and surrounding blanks trimmed.
+    static QString normalizedPin(const QString &pin);
+    // Decides on a certificate that failed the system's verification.
+    static bool acceptUntrustedCertificate(const QString &host, const QSslCertificate &certificate,
+                                           const QString &apiHost, const QString &pin);
+    // Query string as the service expects it: keys in order, values percent-encoded, the empty
+    // text as "key=", an absent value as the bare key.
+    static QString encodeQuery(const QueryParams &query);
+    static QString joinApiBase(const QString &apiBase);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+    QString m_lastApiHost;
+    QString m_lastPin;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+// Values that travel between the request layer and the HTTP clients.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <variant>
+
+// One query parameter; an absent value is written as the bare key.
+struct QueryParam
+{
+    QString key;
+    std::optional<QString> value;
+};
+using QueryParams = QList<QueryParam>;
+
+// A file sent as one part of a multipart form.
+struct FileUpload
+{
+    QString path;
+    QString fileName; // empty: the file's own name
+};
+
+// One entry of a multipart form body, kept in insertion order.
+struct FormField
+{
+    using Value = std::variant<std::monostate, QString, qint64, double, bool, FileUpload>;
+    QString name;
+    Value value;
+};
+using FormBody = QList<FormField>;
+
+// Text form of a form value: decimal numbers, "true"/"false", the empty text for an absent value.
+QString formValueText(const FormField::Value &value);
+
+enum class HttpMethod { Get, Post, Put, Delete };
+
+struct HttpRequestSpec
+{
+    HttpMethod method = HttpMethod::Get;
+    QString path;
+    QueryParams query;
+    std::optional<FormBody> form;        // multipart body
+    std::optional<QJsonObject> jsonBody; // JSON body
+};
+
+// A response the client delivered (any status).
+struct HttpResponse
+{
+    int statusCode = 0; // 0: no status
+    QByteArray rawBody;
+    // The decoded body: a JSON value when the response declared JSON and parsed, else the text.
+    enum class BodyKind { None, Json, Text } bodyKind = BodyKind::None;
+    QJsonValue json;
+    QString text;
+};
+
+// What sending gave: a delivered 2xx response, or a failure that may carry the response.
+struct HttpOutcome
+{
+    bool failed = false;
+    std::optional<HttpResponse> response; // on failure: the error response, when there was one
+    QString clientMessage;                // the client's own text for a failure
+};
+
+// Lets a caller abandon a request in flight. The request then fails as cancelled.
+class CancelToken : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool isCancelled() const { return m_cancelled; }
+    void cancel()
+    {
+        if (m_cancelled)
+            return;
+        m_cancelled = true;
+        Q_EMIT cancelled();
+    }
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};

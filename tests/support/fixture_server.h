@@ -1,0 +1,69 @@
+#pragma once
+
+// A loopback HTTP or HTTPS server for tests: answers each path with a canned response and
+// records every request as it arrived.
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QUrl url;            // as sent, path and query
+    QByteArray rawQuery; // the query exactly as encoded by the client
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+};
+
+struct CannedResponse
+{
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    bool closeWithoutAnswer = false; // drop the connection instead of answering
+};
+
+class FixtureServer : public QAbstractHttpServer
+{
+public:
+    FixtureServer();
+
+    // Starts listening on a free loopback port; with a certificate the server speaks TLS.
+    bool start(const QSslCertificate &certificate = {}, const QSslKey &key = {});
+    quint16 port() const { return m_port; }
+    QString baseUrl(const QString &host = QStringLiteral("127.0.0.1")) const;
+
+    void setResponse(const QString &path, CannedResponse response) { m_responses.insert(path, std::move(response)); }
+    void setJson(const QString &path, const QByteArray &json, int status = 200)
+    {
+        setResponse(path, CannedResponse{status, "application/json", json});
+    }
+    // A handler for every path without a canned response.
+    void setFallback(std::function<CannedResponse(const RecordedRequest &)> handler) { m_fallback = std::move(handler); }
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    quint16 m_port = 0;
+    bool m_tls = false;
+    QHash<QString, CannedResponse> m_responses;
+    std::function<CannedResponse(const RecordedRequest &)> m_fallback;
+    QList<RecordedRequest> m_requests;
+};
+
+// A loopback port on which nothing listens.
+quint16 unusedLoopbackPort();
