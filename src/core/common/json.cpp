@@ -231,4 +231,74 @@ QList<QString> textList(const QJsonObject &obj, QStringView key)
     });
 }
 
+std::optional<qint64> parseDecimal(QStringView text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+double lenientReal(const QJsonObject &obj, QStringView key)
+{
+    const auto v = obj.value(key);
+    if (v.isUndefined() || v.isNull())
+        return 0;
+    if (v.isDouble())
+        return v.toDouble();
+    bool ok = false;
+    const double d = valueTextForm(v).trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+qint64 textFormInt(const QJsonObject &obj, QStringView key)
+{
+    const auto v = obj.value(key);
+    if (v.isUndefined() || v.isNull())
+        return 0;
+    return parseDecimal(valueTextForm(v)).value_or(0);
+}
+
+qint64 requiredNumericText(const QJsonObject &obj, QStringView key)
+{
+    const auto v = obj.value(key);
+    if (!v.isString())
+        typeError(key, kNumericText, v);
+    return parseDecimal(v.toString()).value_or(0);
+}
+
+qint64 requiredStrictNumericText(const QJsonObject &obj, QStringView key)
+{
+    const auto v = obj.value(key);
+    if (!v.isString())
+        typeError(key, kNumericText, v);
+    const auto n = parseDecimal(v.toString());
+    if (!n)
+        throw JsonError(QStringLiteral("پاسخ سرور نامعتبر است: مقدار «%1» عدد صحیح نیست: %2")
+                            .arg(key, v.toString().left(40)));
+    return *n;
+}
+
+void checkText(const QJsonObject &obj, QStringView key)
+{
+    const auto v = obj.value(key);
+    if (!v.isUndefined() && !v.isNull() && !v.isString())
+        typeError(key, kText, v);
+}
+
+void checkBoolean(const QJsonObject &obj, QStringView key)
+{
+    const auto v = obj.value(key);
+    if (!v.isUndefined() && !v.isNull() && !v.isBool())
+        typeError(key, kBool, v);
+}
+
+void checkArray(const QJsonObject &obj, QStringView key)
+{
+    const auto v = obj.value(key);
+    if (!v.isUndefined() && !v.isNull() && !v.isArray())
+        typeError(key, kArray, v);
+}
+
 } // namespace json

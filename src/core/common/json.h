@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace json {
@@ -101,5 +102,53 @@ QList<T> objectList(const QJsonObject &obj, QStringView key)
 QList<qint64> integerList(const QJsonObject &obj, QStringView key);
 // A list of texts.
 QList<QString> textList(const QJsonObject &obj, QStringView key);
+
+// --- Further reading rules ---
+
+// Decimal integer in a text (surrounding white space allowed); nullopt when it is not one or does
+// not fit 64 bits.
+std::optional<qint64> parseDecimal(QStringView text);
+// Lenient real: a JSON number; anything else turned into text and parsed as a real; 0 when that
+// fails or the key is absent or null. Never throws.
+double lenientReal(const QJsonObject &obj, QStringView key);
+// Text form parsed as a decimal integer: 0 when absent, null or not a decimal integer. Never throws.
+qint64 textFormInt(const QJsonObject &obj, QStringView key);
+// Required numeric text: must be present and text (absent, null or any other kind fails); the text
+// parsed as a decimal integer, 0 when it is not one.
+qint64 requiredNumericText(const QJsonObject &obj, QStringView key);
+// Strict required numeric text: as requiredNumericText, but text that is not a decimal integer fails.
+qint64 requiredStrictNumericText(const QJsonObject &obj, QStringView key);
+
+// Checks of keys read for their type only: absent or null passes, a present value of another kind
+// throws. Nothing is converted.
+void checkText(const QJsonObject &obj, QStringView key);
+void checkBoolean(const QJsonObject &obj, QStringView key);
+void checkArray(const QJsonObject &obj, QStringView key);
+
+// A bare value that must be a list of objects, each read by T::fromJson; `what` names the value in
+// errors ("result", "result[3]"). Used for list payloads of the envelope.
+template <typename T>
+QList<T> objectListValue(const QJsonValue &value, QStringView what = u"result")
+{
+    if (!value.isArray())
+        typeError(what, u"فهرست", value);
+    const QJsonArray arr = value.toArray();
+    QList<T> out;
+    out.reserve(arr.size());
+    for (qsizetype i = 0; i < arr.size(); ++i) {
+        const QJsonValue v = arr.at(i);
+        if (!v.isObject())
+            typeError(QStringLiteral("%1[%2]").arg(what).arg(i), u"شیء", v);
+        out.append(T::fromJson(v.toObject()));
+    }
+    return out;
+}
+
+// A bare value that must be an object, read by T::fromJson.
+template <typename T>
+T objectValueAs(const QJsonValue &value, QStringView what = u"result")
+{
+    return T::fromJson(objectValue(value, what));
+}
 
 } // namespace json
