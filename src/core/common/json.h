@@ -151,4 +151,16 @@ T objectValueAs(const QJsonValue &value, QStringView what = u"result")
     return T::fromJson(objectValue(value, what));
 }
 
+// Converters of the envelope's "result" for the request layer: `&json::objectListResult<Post>`.
+template <typename T>
+QList<T> objectListResult(const QJsonValue &value)
+{
+    return objectListValue<T>(value, u"result");
+}
+template <typename T>
+T objectResult(const QJsonValue &value)
+{
+    return objectValueAs<T>(value, u"result");
+}
+
 } // namespace json
