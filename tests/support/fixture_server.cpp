@@ -3,6 +3,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpServer>
+#include <memory>
 #include <QTcpSocket>
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
@@ -63,8 +64,13 @@ bool FixtureServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         return true;
     }
     auto responder = makeResponder(request, socket);
-    responder.write(response.body, response.contentType,
-                    static_cast<QHttpServerResponder::StatusCode>(response.status));
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    if (!response.contentType.isEmpty())
+        responder.writeHeader("Content-Type", response.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    for (const auto &h : response.headers)
+        responder.writeHeader(h.first, h.second);
+    responder.writeBody(response.body);
     return true;
 }
 
@@ -79,4 +85,46 @@ quint16 unusedLoopbackPort()
     const quint16 port = server.serverPort();
     server.close();
     return port;
+}
+
+RawHttpServer::RawHttpServer(QByteArray responseBody)
+    : m_server(new QTcpServer(this)), m_body(std::move(responseBody))
+{
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection())
+            serve(socket);
+    });
+}
+
+bool RawHttpServer::start()
+{
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+QString RawHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort());
+}
+
+void RawHttpServer::serve(QTcpSocket *socket)
+{
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+        buffer->append(socket->readAll());
+        const qsizetype end = buffer->indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        qsizetype length = 0;
+        for (const QByteArray &line : buffer->left(end).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        if (buffer->size() < end + 4 + length)
+            return;
+        m_requests.append(buffer->left(end + 4 + length));
+        buffer->remove(0, end + 4 + length);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                      + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+    });
 }

@@ -30,6 +30,7 @@ struct CannedResponse
     QByteArray contentType = "application/json";
     QByteArray body;
     bool closeWithoutAnswer = false; // drop the connection instead of answering
+    QList<QPair<QByteArray, QByteArray>> headers; // extra headers
 };
 
 class FixtureServer : public QAbstractHttpServer
@@ -67,3 +68,20 @@ private:
 
 // A loopback port on which nothing listens.
 quint16 unusedLoopbackPort();
+
+// A plain HTTP server that keeps each request's bytes exactly as they came over the wire (header
+// values included, which a conforming parser would trim) and answers with one fixed response.
+class RawHttpServer : public QObject
+{
+public:
+    explicit RawHttpServer(QByteArray responseBody = R"({"status":true})");
+    bool start();
+    QString baseUrl() const;
+    const QList<QByteArray> &requests() const { return m_requests; }
+
+private:
+    void serve(class QTcpSocket *socket);
+    class QTcpServer *m_server;
+    QByteArray m_body;
+    QList<QByteArray> m_requests;
+};

@@ -30,6 +30,8 @@ template <typename T>
 class DataState
 {
 public:
+    // An empty success; exists so states can sit in containers and coroutine results.
+    DataState() : m_value(DataSuccess<T>{}) {}
     DataState(DataSuccess<T> s) : m_value(std::move(s)) {}
     DataState(DataError e) : m_value(std::move(e)) {}
 

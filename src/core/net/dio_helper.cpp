@@ -270,7 +270,9 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestSpec spec, QPointer<CancelT
     const QUrl url = requestUrl(spec.path, spec.query);
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are vetted one by one (below): once an untrusted certificate was let through by
+    // its pin, Qt would keep ignoring certificate errors for every later hop of the same reply.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     if (m_isApi && !request.hasRawHeader("Authorization")) {
         request.setRawHeader("VELMORA-API-KEY", (QStringLiteral("Bearer ") + m_apiKey).toUtf8());
         request.setRawHeader("VELMORA-DESKTOP", m_desktopPlatform.toUtf8());
@@ -323,19 +325,35 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestSpec spec, QPointer<CancelT
         reply = m_nam->sendCustomRequest(request, verb);
     }
 
+    auto pinnedOnce = std::make_shared<bool>(false);
     if (m_isApi) {
         const QString apiHost = m_apiHost;
         const QString pin = m_pin;
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, apiHost, pin](const QList<QSslError> &errors) {
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, apiHost, pin, pinnedOnce](const QList<QSslError> &errors) {
             QSslCertificate certificate = reply->sslConfiguration().peerCertificate();
             if (certificate.isNull() && !errors.isEmpty())
                 certificate = errors.first().certificate();
-            if (DioHelper::acceptUntrustedCertificate(reply->url().host(), certificate, apiHost, pin))
+            if (DioHelper::acceptUntrustedCertificate(reply->url().host(), certificate, apiHost, pin)) {
+                *pinnedOnce = true;
                 reply->ignoreSslErrors();
-            else
+            } else {
                 qCWarning(lcNet) << "Rejected an untrusted certificate for" << reply->url().host();
+            }
         });
     }
+    auto currentHop = std::make_shared<QUrl>(url);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, pinnedOnce, currentHop](const QUrl &target) {
+        const QUrl from = *currentHop;
+        const bool downgrade = from.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
+        const bool leavesPinnedHost = *pinnedOnce && target.host() != from.host();
+        if (downgrade || leavesPinnedHost) {
+            qCWarning(lcNet) << "Refused a redirect to" << logging::redactUrl(target);
+            reply->abort();
+            return;
+        }
+        *currentHop = target;
+        Q_EMIT reply->redirectAllowed();
+    });
     QMetaObject::Connection cancelConnection;
     if (cancel)
         cancelConnection = QObject::connect(cancel.data(), &CancelToken::cancelled, reply, &QNetworkReply::abort);

@@ -1,0 +1,304 @@
+// The request layer against a real loopback HTTPS server with a self-signed certificate:
+// pinning, the service headers, request encodings and every failure's message.
+
+#include "data/local/temp_db.h"
+#include "data/remote/api_service/base_api_service.h"
+#include "fixture_server.h"
+#include "net/connection_checker.h"
+#include "net/dio_helper.h"
+#include "test_certificates.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QJsonValue keep(const QJsonValue &v)
+{
+    return v;
+}
+
+} // namespace
+
+class TestRequestLayer : public QObject
+{
+    Q_OBJECT
+
+    TestCertificate m_cert;
+    TestCertificate m_otherCert;
+    std::unique_ptr<FixtureServer> m_server;
+    std::unique_ptr<DioHelper> m_dio;
+    std::unique_ptr<BaseApiService> m_api;
+
+    void pointAt(const QString &base, const QString &pin)
+    {
+        apiBaseUrl = base;
+        apiCertificatePin = pin;
+    }
+
+    ApiResponse<QJsonValue> get(const QString &path, QueryParams query = {}, QPointer<CancelToken> cancel = nullptr)
+    {
+        return QCoro::waitFor(m_api->get<QJsonValue>(path, keep, std::move(query), cancel));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_cert = makeSelfSignedCertificate();
+        m_otherCert = makeSelfSignedCertificate();
+        QVERIFY(m_cert.isValid() && m_otherCert.isValid());
+        QCOMPARE(DioHelper::sha256SpkiPinBase64(m_cert.certificate), m_cert.pin);
+    }
+
+    void init()
+    {
+        TempDb::resetForTesting();
+        ConnectionChecker::setOverride(true);
+        m_server = std::make_unique<FixtureServer>();
+        QVERIFY(m_server->start(m_cert.certificate, m_cert.key));
+        m_server->setJson(QStringLiteral("/api/ok"), R"({"status":true,"message":"","result":{"n":1}})");
+        m_dio = std::make_unique<DioHelper>();
+        m_api = std::make_unique<BaseApiService>(m_dio.get());
+        pointAt(m_server->baseUrl(), m_cert.pin);
+    }
+
+    void cleanup()
+    {
+        ConnectionChecker::setOverride(std::nullopt);
+    }
+
+    void pinDecidesOnUntrustedCertificate_data()
+    {
+        QTest::addColumn<QString>("pinKind");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the pinned key") << "exact" << true;
+        QTest::newRow("prefix and blanks") << "prefixed" << true;
+        QTest::newRow("another key") << "other" << false;
+        QTest::newRow("unpadded Base64") << "unpadded" << false;
+        QTest::newRow("no pin") << "empty" << false;
+    }
+    void pinDecidesOnUntrustedCertificate()
+    {
+        QFETCH(QString, pinKind);
+        QFETCH(bool, accepted);
+        QString pin;
+        if (pinKind == QLatin1String("exact"))
+            pin = m_cert.pin;
+        else if (pinKind == QLatin1String("prefixed"))
+            pin = QStringLiteral("  sha256/") + m_cert.pin + QStringLiteral(" \n");
+        else if (pinKind == QLatin1String("other"))
+            pin = m_otherCert.pin;
+        else if (pinKind == QLatin1String("unpadded"))
+            pin = QString(m_cert.pin).remove(QLatin1Char('='));
+        pointAt(m_server->baseUrl(), pin);
+        const auto r = get(QStringLiteral("/ok"));
+        QCOMPARE(r.status, accepted);
+        QCOMPARE(m_server->requests().size(), accepted ? 1 : 0);
+        if (!accepted)
+            QVERIFY(!r.message.value_or(QString()).isEmpty());
+    }
+
+    void rightKeyUnderAnotherHostIsRejected()
+    {
+        // The API host is 127.0.0.1; a redirect to the same server under the name "localhost"
+        // presents the pinned key under another host, which must not be trusted.
+        CannedResponse hop{302, "text/plain", "moved"};
+        hop.headers.append({"Location", (m_server->baseUrl(QStringLiteral("localhost")) + QStringLiteral("/api/ok")).toUtf8()});
+        m_server->setResponse(QStringLiteral("/api/hop"), hop);
+        const auto r = get(QStringLiteral("/hop"));
+        QVERIFY(!r.status);
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(!DioHelper::acceptUntrustedCertificate(QStringLiteral("localhost"), m_cert.certificate,
+                                                       QStringLiteral("127.0.0.1"), m_cert.pin));
+    }
+
+    void headersCarryTheKey()
+    {
+        // Checked on the wire: a conforming server would trim the blank after "Bearer".
+        RawHttpServer raw;
+        QVERIFY(raw.start());
+        pointAt(raw.baseUrl(), QString());
+        currentApiKey.clear();
+        QVERIFY(get(QStringLiteral("/startup")).status);
+        currentApiKey = QStringLiteral("k-123");
+        QVERIFY(get(QStringLiteral("/startup")).status);
+        currentApiKey.clear();
+        QVERIFY(get(QStringLiteral("/startup")).status);
+        QCOMPARE(raw.requests().size(), 3);
+        const QByteArray expected[] = {"\r\nVELMORA-API-KEY: Bearer \r\n", "\r\nVELMORA-API-KEY: Bearer k-123\r\n",
+                                       "\r\nVELMORA-API-KEY: Bearer \r\n"};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(raw.requests().at(i).contains(expected[i]), raw.requests().at(i).constData());
+            QVERIFY(raw.requests().at(i).contains("\r\nVELMORA-DESKTOP: Windows\r\n"));
+            QVERIFY(raw.requests().at(i).startsWith("GET /api/startup HTTP/1.1\r\n"));
+        }
+    }
+
+    void baseWithTrailingSlashIsJoinedOnce()
+    {
+        pointAt(m_server->baseUrl() + QLatin1Char('/'), m_cert.pin);
+        QVERIFY(get(QStringLiteral("/ok")).status);
+        QCOMPARE(m_server->requests().constLast().url.path(), QStringLiteral("/api/ok"));
+    }
+
+    void queryStringKeepsOrderAndEncoding()
+    {
+        get(QStringLiteral("/ok"), {{QStringLiteral("q"), QStringLiteral("a b&c=d")},
+                                    {QStringLiteral("empty"), QString()},
+                                    {QStringLiteral("bare"), std::nullopt},
+                                    {QStringLiteral("fa"), QStringLiteral("فیلم")},
+                                    {QStringLiteral("page"), QStringLiteral("2")}});
+        QCOMPARE(m_server->requests().constLast().rawQuery,
+                 QByteArray("q=a%20b%26c%3Dd&empty=&bare&fa=%D9%81%DB%8C%D9%84%D9%85&page=2"));
+    }
+
+    void postSendsMultipartTextAndFileParts()
+    {
+        QTemporaryDir dir;
+        const QString filePath = dir.filePath(QStringLiteral("avatar.png"));
+        QFile file(filePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PNGDATA");
+        file.close();
+        FormBody body{{QStringLiteral("n"), qint64(2)},
+                      {QStringLiteral("none"), std::monostate{}},
+                      {QStringLiteral("flag"), true},
+                      {QStringLiteral("name"), QStringLiteral("سارا")},
+                      {QStringLiteral("avatar"), FileUpload{filePath, {}}}};
+        const auto r = QCoro::waitFor(m_api->post<QJsonValue>(QStringLiteral("/ok"), keep, body));
+        QVERIFY(r.status);
+        const auto &req = m_server->requests().constLast();
+        QCOMPARE(req.method, QByteArray("POST"));
+        QVERIFY(req.rawQuery.isEmpty());
+        QVERIFY(req.header("Content-Type").startsWith("multipart/form-data"));
+        const QByteArray b = req.body;
+        QVERIFY(b.contains("name=\"n\"\r\n\r\n2\r\n"));
+        QVERIFY(b.contains("name=\"none\"\r\n\r\n\r\n"));
+        QVERIFY(b.contains("name=\"flag\"\r\n\r\ntrue\r\n"));
+        QVERIFY(b.contains(QStringLiteral("\r\n\r\nسارا\r\n").toUtf8()));
+        QVERIFY(b.contains("name=\"avatar\"; filename=\"avatar.png\""));
+        QVERIFY(b.contains("PNGDATA"));
+    }
+
+    void postWithoutBodySendsNothing()
+    {
+        QVERIFY(QCoro::waitFor(m_api->post<QJsonValue>(QStringLiteral("/ok"), keep)).status);
+        QVERIFY(m_server->requests().constLast().body.isEmpty());
+    }
+
+    void putAndDeleteCarryTheirMethodParameters()
+    {
+        QCoro::waitFor(m_api->put<QJsonValue>(QStringLiteral("/ok"), keep, QJsonObject{{QStringLiteral("a"), 1}}));
+        auto req = m_server->requests().constLast();
+        QCOMPARE(req.method, QByteArray("PUT"));
+        QCOMPARE(req.rawQuery, QByteArray("_method=put"));
+        QCOMPARE(req.body, QByteArray(R"({"a":1})"));
+        QCOMPARE(req.header("Content-Type"), QByteArray("application/json"));
+
+        QCoro::waitFor(m_api->del<QJsonValue>(QStringLiteral("/ok"), keep));
+        req = m_server->requests().constLast();
+        QCOMPARE(req.method, QByteArray("DELETE"));
+        QCOMPARE(req.rawQuery, QByteArray("method=delete"));
+        QVERIFY(req.body.isEmpty());
+
+        QCoro::waitFor(m_api->del<QJsonValue>(QStringLiteral("/ok"), keep, QJsonObject{{QStringLiteral("id"), 7}}));
+        QCOMPARE(m_server->requests().constLast().body, QByteArray(R"({"id":7})"));
+    }
+
+    void answersBecomeResponses_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        const QString invalid = QStringLiteral("پاسخ سرور نامعتبر است");
+        QTest::newRow("status only") << 200 << QByteArray("application/json") << QByteArray(R"({"status":true})") << true << QString();
+        QTest::newRow("service refusal") << 200 << QByteArray("application/json")
+                                         << QByteArray(R"({"status":false,"message":"رمز اشتباه است"})") << false << "رمز اشتباه است";
+        QTest::newRow("status as text") << 200 << QByteArray("application/json") << QByteArray(R"({"status":"true"})") << false << "«status»";
+        QTest::newRow("message as number") << 200 << QByteArray("application/json") << QByteArray(R"({"status":true,"message":5})") << false << "«message»";
+        QTest::newRow("list body") << 200 << QByteArray("application/json") << QByteArray("[1,2]") << false << invalid;
+        QTest::newRow("text body") << 200 << QByteArray("text/plain") << QByteArray("ok") << false << invalid;
+        QTest::newRow("empty body") << 200 << QByteArray("application/json") << QByteArray() << false << invalid;
+        QTest::newRow("broken json") << 200 << QByteArray("application/json") << QByteArray("{\"status\":") << false << invalid;
+        QTest::newRow("422 message trimmed") << 422 << QByteArray("application/json")
+                                             << QByteArray(R"({"message":"  شماره موبایل نامعتبر است  "})") << false << "شماره موبایل نامعتبر است";
+        QTest::newRow("404 numeric message") << 404 << QByteArray("application/json") << QByteArray(R"({"message":12})") << false << "12";
+        QTest::newRow("500 html") << 500 << QByteArray("text/html") << QByteArray("  <html><body>Bad gateway</body></html>\n")
+                                  << false << "<html><body>Bad gateway</body></html>";
+        QTest::newRow("500 empty") << 500 << QByteArray("text/html") << QByteArray() << false << "پاسخ ناموفق از سرور (کد 500)";
+        QTest::newRow("401 object without message") << 401 << QByteArray("application/json") << QByteArray(R"({"error":1})")
+                                                    << false << "پاسخ ناموفق از سرور (کد 401)";
+    }
+    void answersBecomeResponses()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        m_server->setResponse(QStringLiteral("/api/case"), CannedResponse{status, contentType, body});
+        const auto r = get(QStringLiteral("/case"));
+        QCOMPARE(r.status, ok);
+        const QString got = r.message.value_or(QStringLiteral("<none>"));
+        if (message.startsWith(QStringLiteral("«")))
+            QVERIFY2(got.contains(message), qPrintable(got));
+        else
+            QCOMPARE(got, message);
+        QCOMPARE(r.toDataState().isSuccess(), ok);
+    }
+
+    void transportFailuresHaveMessages()
+    {
+        m_server->setResponse(QStringLiteral("/api/drop"), CannedResponse{200, "", "", true});
+        auto r = get(QStringLiteral("/drop"));
+        QVERIFY(!r.status);
+        QVERIFY(!r.message->isEmpty());
+
+        pointAt(QStringLiteral("https://127.0.0.1:%1").arg(unusedLoopbackPort()), m_cert.pin);
+        r = get(QStringLiteral("/ok"));
+        QCOMPARE(r.message.value_or(QString()), QStringLiteral("اتصال به سرور برقرار نشد"));
+
+        // No address yet: the base is just "/api" and the request fails without a crash.
+        pointAt(QString(), QString());
+        r = get(QStringLiteral("/startup"));
+        QVERIFY(!r.status);
+        QVERIFY(!r.message->isEmpty());
+    }
+
+    void offlineGateSendsNothing()
+    {
+        ConnectionChecker::setOverride(false);
+        const auto r = get(QStringLiteral("/ok"));
+        QVERIFY(!r.status);
+        QCOMPARE(*r.message, QStringLiteral("لطفا اتصال اینترنت خود را بررسی نمائید"));
+        QVERIFY(m_server->requests().isEmpty());
+        QCOMPARE(r.toDataState().message(), QStringLiteral("لطفا اتصال اینترنت خود را بررسی نمائید"));
+    }
+
+    void cancelledRequestFails()
+    {
+        CancelToken token;
+        token.cancel();
+        const auto r = get(QStringLiteral("/ok"), {}, &token);
+        QVERIFY(!r.status);
+        QCOMPARE(*r.message, QStringLiteral("درخواست لغو شد"));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void converterErrorFailsTheResponse()
+    {
+        m_server->setJson(QStringLiteral("/api/typed"), R"({"status":true,"result":{"id":"seven"}})");
+        const auto r = QCoro::waitFor(m_api->get<qint64>(QStringLiteral("/typed"), [](const QJsonValue &v) {
+            return json::integer(json::objectValue(v, u"result"), u"id");
+        }));
+        QVERIFY(!r.status);
+        QVERIFY(r.message->contains(QStringLiteral("«id»")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRequestLayer)
+#include "tst_request_layer.moc"
