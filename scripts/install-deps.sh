@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git clang llvm
+  build-essential cmake ninja-build ccache pkg-config git clang llvm libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-websockets-dev qt6-networkauth-dev qt6-httpserver-dev qt6-svg-dev qt6-l10n-tools
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libmpv-dev libssl-dev libqrencode-dev
