@@ -1,0 +1,123 @@
+#include "faults.h"
+
+#include <QJsonObject>
+#include <QRegularExpression>
+
+const QStringList &FaultSet::kinds()
+{
+    static const QStringList list{
+        QStringLiteral("latency"),      QStringLiteral("http-5xx"),          QStringLiteral("http-4xx"),
+        QStringLiteral("status-false"), QStringLiteral("wrong-types"),       QStringLiteral("list"),
+        QStringLiteral("reset"),        QStringLiteral("timeout"),           QStringLiteral("slow-body"),
+        QStringLiteral("ignore-range"), QStringLiteral("no-content-length"), QStringLiteral("change-etag"),
+    };
+    return list;
+}
+
+bool FaultSet::parse(const QString &spec, Fault &fault, QString &error)
+{
+    const qsizetype sep = spec.indexOf(QLatin1Char('='));
+    if (sep <= 0) {
+        error = QStringLiteral("fault \"%1\": expected PATH=KIND").arg(spec);
+        return false;
+    }
+    fault = Fault{};
+    fault.spec = spec;
+    fault.pattern = spec.left(sep).trimmed();
+    QStringList parts = spec.mid(sep + 1).split(QLatin1Char(','));
+    QString kind = parts.takeFirst().trimmed();
+    const qsizetype colon = kind.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        bool ok = false;
+        fault.arg = kind.mid(colon + 1).toLongLong(&ok);
+        if (!ok) {
+            error = QStringLiteral("fault \"%1\": the argument must be a number").arg(spec);
+            return false;
+        }
+        kind.truncate(colon);
+    }
+    fault.kind = kind;
+    if (!kinds().contains(kind)) {
+        error = QStringLiteral("fault \"%1\": unknown kind \"%2\" (known: %3)").arg(spec, kind, kinds().join(QStringLiteral(", ")));
+        return false;
+    }
+    for (const QString &p : parts) {
+        const QString t = p.trimmed();
+        if (t.startsWith(QLatin1String("times="))) {
+            bool ok = false;
+            fault.remaining = t.mid(6).toInt(&ok);
+            if (!ok || fault.remaining < 1) {
+                error = QStringLiteral("fault \"%1\": times must be a positive number").arg(spec);
+                return false;
+            }
+        } else if (!t.isEmpty()) {
+            error = QStringLiteral("fault \"%1\": unknown option \"%2\"").arg(spec, t);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FaultSet::add(const QString &spec, QString &error)
+{
+    Fault f;
+    if (!parse(spec, f, error))
+        return false;
+    m_faults.append(f);
+    return true;
+}
+
+void FaultSet::clear()
+{
+    m_faults.clear();
+}
+
+bool FaultSet::remove(const QString &pattern)
+{
+    return m_faults.removeIf([&](const Fault &f) { return f.pattern == pattern; }) > 0;
+}
+
+QJsonArray FaultSet::describe() const
+{
+    QJsonArray out;
+    for (const Fault &f : m_faults)
+        out.append(QJsonObject{{QStringLiteral("path"), f.pattern},
+                               {QStringLiteral("kind"), f.kind},
+                               {QStringLiteral("arg"), f.arg},
+                               {QStringLiteral("remaining"), f.remaining}});
+    return out;
+}
+
+bool FaultSet::globMatch(const QString &pattern, const QString &path)
+{
+    if (!pattern.contains(QLatin1Char('*')))
+        return pattern == path;
+    const QRegularExpression re(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(pattern).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
+    return re.match(path).hasMatch();
+}
+
+QList<Fault> FaultSet::take(const QString &path)
+{
+    QList<Fault> out;
+    for (qsizetype i = 0; i < m_faults.size();) {
+        Fault &f = m_faults[i];
+        if (globMatch(f.pattern, path)) {
+            out.append(f);
+            if (f.remaining > 0 && --f.remaining == 0) {
+                m_faults.removeAt(i);
+                continue;
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
+bool FaultSet::matches(const QString &path, const QString &kind) const
+{
+    for (const Fault &f : m_faults)
+        if (f.kind == kind && globMatch(f.pattern, path))
+            return true;
+    return false;
+}
