@@ -1,0 +1,38 @@
+#include "bootstrap.h"
+#include "desktop_window.h"
+#include "fonts.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <clocale>
+
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    // The player renders through OpenGL into the scene; the window must be created for it.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    // libmpv refuses to start under a locale whose decimal point is not ".".
+    std::setlocale(LC_NUMERIC, "C");
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    registerApplicationFonts();
+
+    BootstrapController bootstrap;
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(static_cast<QObject *>(&bootstrap))}});
+    engine.load(QUrl(QStringLiteral("qrc:/Velmora/qml/Main.qml")));
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    initDesktopWindow(window);
+    bootstrap.start(window);
+    return app.exec();
+}

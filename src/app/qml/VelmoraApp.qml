@@ -1,0 +1,12 @@
+import QtQuick
+import Velmora.Ui
+
+// The routed application. Until the start-up flow is wired in, it keeps showing the loading view
+// on the page surface.
+Rectangle {
+    color: Theme.backgroundColor
+
+    LoadingWidget {
+        anchors.centerIn: parent
+    }
+}

@@ -1,0 +1,7 @@
+#include "service_locator.h"
+
+ServiceLocator &locator()
+{
+    static ServiceLocator instance;
+    return instance;
+}
