@@ -13,7 +13,6 @@ Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     // The player renders through OpenGL into the scene; the window must be created for it.
