@@ -3,6 +3,7 @@
 #include "fonts.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
@@ -18,6 +19,9 @@ int main(int argc, char *argv[])
     // The player renders through OpenGL into the scene; the window must be created for it.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    // Debug lines of our own categories only when asked for (QT_LOGGING_RULES).
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("velmora.*.debug=false"));
     // libmpv refuses to start under a locale whose decimal point is not ".".
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
