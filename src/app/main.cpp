@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <clocale>
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     registerApplicationFonts();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     BootstrapController bootstrap;
     QQmlApplicationEngine engine;
