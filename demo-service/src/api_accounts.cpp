@@ -364,8 +364,8 @@ void Api::addAccountRoutes()
     auto playStatusPage = [this](int userId, int page, bool unfinishedOnly) {
         QJsonArray list;
         QSqlQuery q(m_service.catalogue.db());
-        q.prepare(QStringLiteral("SELECT post_id, current_time, duration FROM play_status WHERE user_id=?%1 ORDER BY updated_at DESC LIMIT ? OFFSET ?")
-                      .arg(unfinishedOnly ? QStringLiteral(" AND current_time < duration * 0.95") : QString()));
+        q.prepare(QStringLiteral("SELECT post_id, position, duration FROM play_status WHERE user_id=?%1 ORDER BY updated_at DESC LIMIT ? OFFSET ?")
+                      .arg(unfinishedOnly ? QStringLiteral(" AND position < duration * 0.95") : QString()));
         q.addBindValue(userId);
         q.addBindValue(kPageSize);
         q.addBindValue((page - 1) * kPageSize);

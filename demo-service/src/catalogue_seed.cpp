@@ -199,7 +199,7 @@ const char *kSchema[] = {
     "CREATE TABLE watchlist(user_id INTEGER, post_id INTEGER, created_at INTEGER, PRIMARY KEY(user_id, post_id))",
     "CREATE TABLE watch_status(user_id INTEGER, post_id INTEGER, status TEXT, season_id INTEGER, episode_id INTEGER,"
     " updated_at INTEGER, PRIMARY KEY(user_id, post_id))",
-    "CREATE TABLE play_status(user_id INTEGER, post_id INTEGER, season_id INTEGER, episode_id INTEGER, current_time INTEGER,"
+    "CREATE TABLE play_status(user_id INTEGER, post_id INTEGER, season_id INTEGER, episode_id INTEGER, position INTEGER,"
     " duration INTEGER, updated_at INTEGER, PRIMARY KEY(user_id, post_id))",
     "CREATE TABLE lists(id INTEGER PRIMARY KEY, user_id INTEGER, title TEXT, content TEXT, created_at INTEGER)",
     "CREATE TABLE list_items(list_id INTEGER, post_id INTEGER, created_at INTEGER, PRIMARY KEY(list_id, post_id))",

@@ -120,6 +120,8 @@ bool DemoService::start(QString &error)
     m_media->setHandler([this](HttpRequest &r) { return m_mediaSite->handle(r); });
     if (!prepareTls(error))
         return false;
+    if (o.prepareOnly)
+        return true;
 
     m_service.socket = new SocketChannel(m_service, this);
     if (!m_link->listen(quint16(o.linkPort), error) || !m_api->listen(quint16(o.apiPort), error)

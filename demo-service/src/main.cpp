@@ -25,6 +25,8 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "velmora-demo-service: " << error << Qt::endl;
         return 1;
     }
+    if (options.prepareOnly)
+        return 0;
     std::fputs(qPrintable(service.readyLine() + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
     return app.exec();

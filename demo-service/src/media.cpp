@@ -76,6 +76,7 @@ bool parseRange(const QByteArray &header, qint64 size, qint64 &from, qint64 &to,
 MediaSite::MediaSite(Service &service)
     : m_service(service), m_started(QDateTime::currentDateTimeUtc())
 {
+    Q_INIT_RESOURCE(demo_keys);
 }
 
 QStringList MediaSite::qualityCodes()

@@ -20,8 +20,9 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     const QCommandLineOption announce({QStringLiteral("announce-update")}, QStringLiteral("Announce a newer build in the start-up bundle."));
     const QCommandLineOption require({QStringLiteral("require-update")}, QStringLiteral("Announce a newer build that is required."));
     const QCommandLineOption qrTtl({QStringLiteral("qr-lifetime")}, QStringLiteral("Seconds a QR login code stays valid before \"new_token\"."), QStringLiteral("seconds"));
+    const QCommandLineOption prepare({QStringLiteral("prepare")}, QStringLiteral("Create the data folder, catalogue, certificate and clips, then exit."));
     const QCommandLineOption quiet({QStringLiteral("quiet")}, QStringLiteral("Write only the ready line and errors."));
-    parser.addOptions({data, media, link, api, socket, mediaPort, log, fault, bandwidth, announce, require, qrTtl, quiet});
+    parser.addOptions({data, media, link, api, socket, mediaPort, log, fault, bandwidth, announce, require, qrTtl, prepare, quiet});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -56,5 +57,6 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     if (parser.isSet(qrTtl))
         options.qrLifetimeSeconds = qMax(1, parser.value(qrTtl).toInt());
     options.quiet = parser.isSet(quiet);
+    options.prepareOnly = parser.isSet(prepare);
     return true;
 }

@@ -23,6 +23,7 @@ struct Options
     bool requireUpdate = false;
     int qrLifetimeSeconds = 120;
     bool quiet = false;
+    bool prepareOnly = false; // create the data folder, catalogue, certificate and clips, then exit
 };
 
 // Parses the command line; on a usage error prints it and returns false.
