@@ -217,18 +217,37 @@ QJsonArray array(const QJsonObject &obj, QStringView key)
     return v.toArray();
 }
 
+QString elementName(QStringView key, qsizetype index)
+{
+    return key.toString() + u'[' + QString::number(index) + u']';
+}
+
 QList<qint64> integerList(const QJsonObject &obj, QStringView key)
 {
-    return list<qint64>(obj, key, [](const QJsonValue &v, const QString &where) {
-        return integerValue(v, where);
-    });
+    const QJsonArray arr = array(obj, key);
+    QList<qint64> out;
+    out.reserve(arr.size());
+    for (qsizetype i = 0; i < arr.size(); ++i) {
+        const QJsonValue v = arr.at(i);
+        if (!v.isDouble() || !isIntegral(v.toDouble()))
+            typeError(elementName(key, i), kInteger, v);
+        out.append(truncToInt(v.toDouble()));
+    }
+    return out;
 }
 
 QList<QString> textList(const QJsonObject &obj, QStringView key)
 {
-    return list<QString>(obj, key, [](const QJsonValue &v, const QString &where) {
-        return textValue(v, where);
-    });
+    const QJsonArray arr = array(obj, key);
+    QList<QString> out;
+    out.reserve(arr.size());
+    for (qsizetype i = 0; i < arr.size(); ++i) {
+        const QJsonValue v = arr.at(i);
+        if (!v.isString())
+            typeError(elementName(key, i), kText, v);
+        out.append(v.toString());
+    }
+    return out;
 }
 
 std::optional<qint64> parseDecimal(QStringView text)

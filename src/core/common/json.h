@@ -76,6 +76,9 @@ qint64 integerValue(const QJsonValue &value, QStringView key);
 QJsonObject objectValue(const QJsonValue &value, QStringView key);
 QString textValue(const QJsonValue &value, QStringView key);
 
+// The name of a list element in error texts: "key[index]".
+QString elementName(QStringView key, qsizetype index);
+
 // A list read element by element; absent or null gives an empty list, a non-array fails, and an
 // element of the wrong kind fails naming "key[index]".
 template <typename T, typename F>
@@ -85,17 +88,25 @@ QList<T> list(const QJsonObject &obj, QStringView key, F &&readElement)
     QList<T> out;
     out.reserve(arr.size());
     for (qsizetype i = 0; i < arr.size(); ++i)
-        out.append(readElement(arr.at(i), QStringLiteral("%1[%2]").arg(key).arg(i)));
+        out.append(readElement(arr.at(i), elementName(key, i)));
     return out;
 }
 
-// A list of objects, each read by T::fromJson(const QJsonObject &).
+// A list of objects, each read by T::fromJson(const QJsonObject &). The element's name is made
+// only for an error text.
 template <typename T>
 QList<T> objectList(const QJsonObject &obj, QStringView key)
 {
-    return list<T>(obj, key, [](const QJsonValue &v, const QString &where) {
-        return T::fromJson(objectValue(v, where));
-    });
+    const QJsonArray arr = array(obj, key);
+    QList<T> out;
+    out.reserve(arr.size());
+    for (qsizetype i = 0; i < arr.size(); ++i) {
+        const QJsonValue v = arr.at(i);
+        if (!v.isObject())
+            typeError(elementName(key, i), u"شیء", v);
+        out.append(T::fromJson(v.toObject()));
+    }
+    return out;
 }
 
 // A list of integers.
@@ -138,7 +149,7 @@ QList<T> objectListValue(const QJsonValue &value, QStringView what = u"result")
     for (qsizetype i = 0; i < arr.size(); ++i) {
         const QJsonValue v = arr.at(i);
         if (!v.isObject())
-            typeError(QStringLiteral("%1[%2]").arg(what).arg(i), u"شیء", v);
+            typeError(elementName(what, i), u"شیء", v);
         out.append(T::fromJson(v.toObject()));
     }
     return out;

@@ -2,23 +2,48 @@
 
 #include "common/json.h"
 
+namespace {
+
+constexpr QLatin1StringView fileKeys[] = {
+    QLatin1StringView("name"),         QLatin1StringView("link"),           QLatin1StringView("quality"),
+    QLatin1StringView("main_quality"), QLatin1StringView("quality_code"),   QLatin1StringView("subtitle_types"),
+    QLatin1StringView("encoder"),      QLatin1StringView("size"),
+};
+
+} // namespace
+
 MovieInfo MovieInfo::fromJson(const QJsonObject &obj)
 {
+    // Files hold texts only, as a rule: then no key needs looking up. Otherwise each key that the
+    // record reads must be text, absent or null.
+    bool onlyTexts = true;
+    for (const QJsonValue &v : obj) {
+        if (!v.isString() && !v.isNull()) {
+            onlyTexts = false;
+            break;
+        }
+    }
+    if (!onlyTexts) {
+        for (QLatin1StringView key : fileKeys)
+            json::checkText(obj, QString(key));
+    }
     MovieInfo m;
-    m.m_name = json::text(obj, u"name");
-    m.m_link = json::text(obj, u"link");
-    m.m_quality = json::text(obj, u"quality");
-    m.m_mainQuality = json::text(obj, u"main_quality");
-    m.m_qualityCode = json::text(obj, u"quality_code");
-    m.m_subtitleTypes = json::text(obj, u"subtitle_types");
-    m.m_encoder = json::text(obj, u"encoder");
-    m.m_size = json::text(obj, u"size");
+    m.m_obj = obj;
     return m;
+}
+
+bool MovieInfo::operator==(const MovieInfo &other) const
+{
+    for (QLatin1StringView key : fileKeys) {
+        if (m_obj.value(key).toString() != other.m_obj.value(key).toString())
+            return false;
+    }
+    return true;
 }
 
 QString MovieInfo::episodeLabel(int number) const
 {
-    const QString trimmed = m_name.trimmed();
+    const QString trimmed = name().trimmed();
     return QStringLiteral("قسمت ") + (trimmed.isEmpty() ? QString::number(number) : trimmed);
 }
 
