@@ -103,7 +103,9 @@ public:
         for (const auto &h : headers)
             request.setRawHeader(h.first, h.second);
         QNetworkReply *reply = nullptr;
-        if (multipart)
+        if (method == "HEAD")
+            reply = m_nam.head(request);
+        else if (multipart)
             reply = m_nam.sendCustomRequest(request, method, multipart);
         else
             reply = m_nam.sendCustomRequest(request, method, body);
