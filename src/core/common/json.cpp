@@ -320,4 +320,14 @@ void checkArray(const QJsonObject &obj, QStringView key)
         typeError(key, kArray, v);
 }
 
+void checkIntegerList(const QJsonObject &obj, QStringView key)
+{
+    const QJsonArray arr = array(obj, key);
+    for (qsizetype i = 0; i < arr.size(); ++i) {
+        const QJsonValue v = arr.at(i);
+        if (!v.isDouble() || !isIntegral(v.toDouble()))
+            typeError(elementName(key, i), kInteger, v);
+    }
+}
+
 } // namespace json

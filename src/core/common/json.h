@@ -135,6 +135,8 @@ qint64 requiredStrictNumericText(const QJsonObject &obj, QStringView key);
 void checkText(const QJsonObject &obj, QStringView key);
 void checkBoolean(const QJsonObject &obj, QStringView key);
 void checkArray(const QJsonObject &obj, QStringView key);
+// A list of integers, checked element by element as integerList reads it, without building it.
+void checkIntegerList(const QJsonObject &obj, QStringView key);
 
 // A bare value that must be a list of objects, each read by T::fromJson; `what` names the value in
 // errors ("result", "result[3]"). Used for list payloads of the envelope.

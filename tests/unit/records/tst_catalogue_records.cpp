@@ -82,6 +82,8 @@ private slots:
         QTest::newRow("dubbed as text") << QByteArray(R"({"has_dubbed": "true"})") << "has_dubbed";
         QTest::newRow("genre id as text") << QByteArray(R"({"genres_id": [1, "2"]})") << "genres_id[1]";
         QTest::newRow("years as object") << QByteArray(R"({"years": {}})") << "years";
+        QTest::newRow("year with fraction") << QByteArray(R"({"years": [2019.5]})") << "years[0]";
+        QTest::newRow("thumbnail as list") << QByteArray(R"({"thumbnail": []})") << "thumbnail";
     }
 
     void postWrongKinds()

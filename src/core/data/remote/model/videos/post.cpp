@@ -2,20 +2,22 @@
 
 #include "common/json.h"
 
+#include <tuple>
+
 Post Post::read(const QJsonObject &obj, bool imdbRateMustBeText)
 {
+    // Every key the card reads is checked here, so the accessors never fail.
+    json::integer(obj, u"id");
+    for (QStringView key : {u"title", u"fa_title", u"thumbnail", u"bg_thumbnail"})
+        json::checkText(obj, key);
+    if (imdbRateMustBeText)
+        json::checkText(obj, u"imdb_rate");
+    json::checkBoolean(obj, u"has_dubbed");
+    json::checkIntegerList(obj, u"genres_id");
+    json::checkIntegerList(obj, u"years");
+    // "imdb_rate" (for this reader), "summary" and "fa_plot_movie" take any kind as text form.
     Post p;
-    p.m_id = json::integer(obj, u"id");
-    p.m_title = json::text(obj, u"title");
-    p.m_faTitle = json::text(obj, u"fa_title");
-    p.m_thumbnail = json::text(obj, u"thumbnail");
-    p.m_bgThumbnail = json::text(obj, u"bg_thumbnail");
-    p.m_imdbRate = imdbRateMustBeText ? json::text(obj, u"imdb_rate") : json::textForm(obj, u"imdb_rate");
-    p.m_hasDubbed = json::boolean(obj, u"has_dubbed");
-    p.m_genresId = json::integerList(obj, u"genres_id");
-    p.m_years = json::integerList(obj, u"years");
-    p.m_summary = json::has(obj, u"summary") ? json::textForm(obj, u"summary")
-                                              : json::textForm(obj, u"fa_plot_movie");
+    p.m_obj = obj;
     return p;
 }
 
@@ -29,7 +31,69 @@ Post Post::fromHomeJson(const QJsonObject &obj)
     return read(obj, true);
 }
 
+qint64 Post::id() const
+{
+    return json::integer(m_obj, u"id");
+}
+
+QString Post::title() const
+{
+    return json::text(m_obj, u"title");
+}
+
+QString Post::faTitle() const
+{
+    return json::text(m_obj, u"fa_title");
+}
+
+QString Post::thumbnail() const
+{
+    return json::text(m_obj, u"thumbnail");
+}
+
+QString Post::bgThumbnail() const
+{
+    return json::text(m_obj, u"bg_thumbnail");
+}
+
+QString Post::imdbRate() const
+{
+    return json::textForm(m_obj, u"imdb_rate");
+}
+
+bool Post::hasDubbed() const
+{
+    return json::boolean(m_obj, u"has_dubbed");
+}
+
+QString Post::summary() const
+{
+    const QJsonValue summary = m_obj.value(u"summary");
+    if (summary.isUndefined() || summary.isNull())
+        return json::textForm(m_obj, u"fa_plot_movie");
+    return json::valueTextForm(summary);
+}
+
+QList<qint64> Post::genresId() const
+{
+    return json::integerList(m_obj, u"genres_id");
+}
+
+QList<qint64> Post::years() const
+{
+    return json::integerList(m_obj, u"years");
+}
+
 QString Post::releaseYear() const
 {
-    return m_years.isEmpty() ? QStringLiteral("0") : QString::number(m_years.first());
+    const QJsonArray years = json::array(m_obj, u"years");
+    return years.isEmpty() ? QStringLiteral("0") : QString::number(json::integerValue(years.first(), u"years[0]"));
+}
+
+bool Post::operator==(const Post &other) const
+{
+    return std::tuple(id(), title(), faTitle(), thumbnail(), bgThumbnail(), imdbRate(), hasDubbed(),
+                      summary(), genresId(), years())
+        == std::tuple(other.id(), other.title(), other.faTitle(), other.thumbnail(), other.bgThumbnail(),
+                      other.imdbRate(), other.hasDubbed(), other.summary(), other.genresId(), other.years());
 }
