@@ -91,8 +91,8 @@ bool DemoService::start(QString &error)
         error = QStringLiteral("cannot create the data folder %1").arg(m_service.dataDir);
         return false;
     }
-    for (const QString &spec : o.faults)
-        if (!m_service.faults.add(spec, error))
+    for (const QString &rule : o.faults)
+        if (!m_service.faults.add(rule, error))
             return false;
     if (!o.requestLog.isEmpty() && !m_service.requestLog.open(o.requestLog, error))
         return false;

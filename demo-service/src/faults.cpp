@@ -14,31 +14,31 @@ const QStringList &FaultSet::kinds()
     return list;
 }
 
-bool FaultSet::parse(const QString &spec, Fault &fault, QString &error)
+bool FaultSet::parse(const QString &rule, Fault &fault, QString &error)
 {
-    const qsizetype sep = spec.indexOf(QLatin1Char('='));
+    const qsizetype sep = rule.indexOf(QLatin1Char('='));
     if (sep <= 0) {
-        error = QStringLiteral("fault \"%1\": expected PATH=KIND").arg(spec);
+        error = QStringLiteral("fault \"%1\": expected PATH=KIND").arg(rule);
         return false;
     }
     fault = Fault{};
-    fault.spec = spec;
-    fault.pattern = spec.left(sep).trimmed();
-    QStringList parts = spec.mid(sep + 1).split(QLatin1Char(','));
+    fault.rule = rule;
+    fault.pattern = rule.left(sep).trimmed();
+    QStringList parts = rule.mid(sep + 1).split(QLatin1Char(','));
     QString kind = parts.takeFirst().trimmed();
     const qsizetype colon = kind.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         bool ok = false;
         fault.arg = kind.mid(colon + 1).toLongLong(&ok);
         if (!ok) {
-            error = QStringLiteral("fault \"%1\": the argument must be a number").arg(spec);
+            error = QStringLiteral("fault \"%1\": the argument must be a number").arg(rule);
             return false;
         }
         kind.truncate(colon);
     }
     fault.kind = kind;
     if (!kinds().contains(kind)) {
-        error = QStringLiteral("fault \"%1\": unknown kind \"%2\" (known: %3)").arg(spec, kind, kinds().join(QStringLiteral(", ")));
+        error = QStringLiteral("fault \"%1\": unknown kind \"%2\" (known: %3)").arg(rule, kind, kinds().join(QStringLiteral(", ")));
         return false;
     }
     for (const QString &p : parts) {
@@ -47,21 +47,21 @@ bool FaultSet::parse(const QString &spec, Fault &fault, QString &error)
             bool ok = false;
             fault.remaining = t.mid(6).toInt(&ok);
             if (!ok || fault.remaining < 1) {
-                error = QStringLiteral("fault \"%1\": times must be a positive number").arg(spec);
+                error = QStringLiteral("fault \"%1\": times must be a positive number").arg(rule);
                 return false;
             }
         } else if (!t.isEmpty()) {
-            error = QStringLiteral("fault \"%1\": unknown option \"%2\"").arg(spec, t);
+            error = QStringLiteral("fault \"%1\": unknown option \"%2\"").arg(rule, t);
             return false;
         }
     }
     return true;
 }
 
-bool FaultSet::add(const QString &spec, QString &error)
+bool FaultSet::add(const QString &rule, QString &error)
 {
     Fault f;
-    if (!parse(spec, f, error))
+    if (!parse(rule, f, error))
         return false;
     m_faults.append(f);
     return true;

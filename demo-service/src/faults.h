@@ -14,7 +14,7 @@ struct Fault
     QString kind;
     qint64 arg = 0;
     int remaining = -1;
-    QString spec;
+    QString rule;
 };
 
 // Fault switches shared by every server of the process.
@@ -24,9 +24,9 @@ public:
     static const QStringList &kinds();
 
     // Parses "PATH=KIND[:ARG][,times=N]"; returns false with an error text when malformed.
-    static bool parse(const QString &spec, Fault &fault, QString &error);
+    static bool parse(const QString &rule, Fault &fault, QString &error);
 
-    bool add(const QString &spec, QString &error);
+    bool add(const QString &rule, QString &error);
     void clear();
     bool remove(const QString &pattern);
     QJsonArray describe() const;

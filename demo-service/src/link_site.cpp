@@ -300,18 +300,18 @@ HttpResponse LinkSite::control(HttpRequest &request)
             else
                 m_service.faults.remove(path);
         } else if (request.method == "POST") {
-            QStringList specs;
-            if (request.json.value(QStringLiteral("specs")).isArray())
-                for (const auto &v : request.json.value(QStringLiteral("specs")).toArray())
-                    specs << v.toString();
-            if (request.has(QStringLiteral("spec")))
-                specs << request.value(QStringLiteral("spec"));
-            for (const auto &item : request.query.allQueryItemValues(QStringLiteral("spec"), QUrl::FullyDecoded))
-                if (!specs.contains(item))
-                    specs << item;
-            for (const QString &spec : specs) {
+            QStringList rules;
+            if (request.json.value(QStringLiteral("rules")).isArray())
+                for (const auto &v : request.json.value(QStringLiteral("rules")).toArray())
+                    rules << v.toString();
+            if (request.has(QStringLiteral("rule")))
+                rules << request.value(QStringLiteral("rule"));
+            for (const auto &item : request.query.allQueryItemValues(QStringLiteral("rule"), QUrl::FullyDecoded))
+                if (!rules.contains(item))
+                    rules << item;
+            for (const QString &rule : rules) {
                 QString error;
-                if (!m_service.faults.add(spec, error))
+                if (!m_service.faults.add(rule, error))
                     return HttpResponse::json(QJsonObject{{QStringLiteral("error"), error}}, 400);
             }
         }

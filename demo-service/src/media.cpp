@@ -17,14 +17,14 @@ namespace {
 
 constexpr int kClipSeconds = 4;
 
-struct ClipSpec
+struct ClipFormat
 {
     const char *code;
     int width;
     int height;
     const char *codec;
 };
-const ClipSpec kClips[] = {
+const ClipFormat kClips[] = {
     {"1080p-x265", 1920, 1080, "libx265"}, {"1080p-x264", 1920, 1080, "libx264"}, {"720p-x264", 1280, 720, "libx264"},
     {"720p-x265", 1280, 720, "libx265"},   {"480p-x264", 854, 480, "libx264"},
 };
@@ -82,7 +82,7 @@ MediaSite::MediaSite(Service &service)
 QStringList MediaSite::qualityCodes()
 {
     QStringList out;
-    for (const ClipSpec &c : kClips)
+    for (const ClipFormat &c : kClips)
         out << QString::fromLatin1(c.code);
     return out;
 }
@@ -96,7 +96,7 @@ bool MediaSite::prepare(QString &error)
 {
     QDir media(m_service.mediaDir);
     bool complete = media.exists(QStringLiteral("subtitles-fa.srt")) && media.exists(QStringLiteral("subtitles-en.srt"));
-    for (const ClipSpec &c : kClips)
+    for (const ClipFormat &c : kClips)
         complete = complete && QFileInfo(clipPath(QString::fromLatin1(c.code))).size() > 0;
     if (!complete) {
         // Build into a fresh folder beside the target and move it in place, so that several
@@ -113,7 +113,7 @@ bool MediaSite::prepare(QString &error)
         writeFile(fa, kSrtFa);
         writeFile(en, kSrtEn);
         m_service.log(QStringLiteral("Generating the demo clips with ffmpeg (once)..."));
-        for (const ClipSpec &c : kClips) {
+        for (const ClipFormat &c : kClips) {
             const QString out = work.filePath(QStringLiteral("clip-%1.mkv").arg(QString::fromLatin1(c.code)));
             const QString seconds = QString::number(kClipSeconds);
             QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),

@@ -15,7 +15,7 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     const QCommandLineOption socket({QStringLiteral("socket-port")}, QStringLiteral("Port of the Socket.IO server (0 = any free port)."), QStringLiteral("port"));
     const QCommandLineOption mediaPort({QStringLiteral("media-port")}, QStringLiteral("Port of the media and image server (0 = any free port)."), QStringLiteral("port"));
     const QCommandLineOption log({QStringLiteral("request-log")}, QStringLiteral("Append one line per request to this file."), QStringLiteral("file"));
-    const QCommandLineOption fault({QStringLiteral("fault")}, QStringLiteral("Fault switch PATH=KIND[:ARG][,times=N] (repeatable)."), QStringLiteral("spec"));
+    const QCommandLineOption fault({QStringLiteral("fault")}, QStringLiteral("Fault switch PATH=KIND[:ARG][,times=N] (repeatable)."), QStringLiteral("rule"));
     const QCommandLineOption bandwidth({QStringLiteral("bandwidth")}, QStringLiteral("Limit media downloads to this many bytes per second."), QStringLiteral("bytes"));
     const QCommandLineOption announce({QStringLiteral("announce-update")}, QStringLiteral("Announce a newer build in the start-up bundle."));
     const QCommandLineOption require({QStringLiteral("require-update")}, QStringLiteral("Announce a newer build that is required."));

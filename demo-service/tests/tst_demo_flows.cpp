@@ -213,7 +213,7 @@ private slots:
 
     void faultSwitchesChangeTheAnswer_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("rule");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("networkError");
         QTest::addColumn<QString>("check");
@@ -230,13 +230,13 @@ private slots:
     }
     void faultSwitchesChangeTheAnswer()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, rule);
         QFETCH(int, status);
         QFETCH(int, networkError);
         QFETCH(QString, check);
-        QVERIFY(control(m_demo, "POST", QStringLiteral("/control/faults"), QJsonDocument(QJsonObject{{QStringLiteral("spec"), spec.contains(QLatin1String("times=")) ? spec : spec + QStringLiteral(",times=1")}}).toJson())
+        QVERIFY(control(m_demo, "POST", QStringLiteral("/control/faults"), QJsonDocument(QJsonObject{{QStringLiteral("rule"), rule.contains(QLatin1String("times=")) ? rule : rule + QStringLiteral(",times=1")}}).toJson())
                     .value(QStringLiteral("faults")).toArray().size() == 1);
-        const bool media = spec.startsWith(QLatin1String("/media"));
+        const bool media = rule.startsWith(QLatin1String("/media"));
         const HttpResult r = media ? m_demo.send("GET", m_demo.mediaUrl(QStringLiteral("/media/movies/1001/dubbed/480p-x264.mkv")), {{"Range", "bytes=0-9"}})
                                    : m_demo.call("GET", QStringLiteral("/startup"));
         QCOMPARE(r.status, status);
@@ -269,10 +269,10 @@ private slots:
 
     void changingEtagAndMalformedSwitches()
     {
-        control(m_demo, "POST", QStringLiteral("/control/faults?spec=/media/*=change-etag"));
+        control(m_demo, "POST", QStringLiteral("/control/faults?rule=/media/*=change-etag"));
         const QUrl url = m_demo.mediaUrl(QStringLiteral("/media/movies/1001/dubbed/480p-x264.mkv"));
         QVERIFY(m_demo.send("HEAD", url).headers.value("etag") != m_demo.send("HEAD", url).headers.value("etag"));
-        QCOMPARE(control(m_demo, "POST", QStringLiteral("/control/faults?spec=/api/x=explode")).value(QStringLiteral("error")).isString(), true);
+        QCOMPARE(control(m_demo, "POST", QStringLiteral("/control/faults?rule=/api/x=explode")).value(QStringLiteral("error")).isString(), true);
     }
 
     void requestLogShowsHeadersButNoSecrets()
