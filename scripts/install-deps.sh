@@ -10,7 +10,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libmpv-dev libssl-dev libqrencode-dev
   libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins qt6-image-formats-plugins
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
-  qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
+  qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtqml-workerscript qml6-module-qtqml-models
   qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-dialogs qml6-module-qtqml
   qml6-module-qtquick-shapes qml6-module-qt-labs-platform qml6-module-qtquick-particles
   libgl-dev libgl1-mesa-dri libegl1 ffmpeg xvfb xauth x11-utils imagemagick
