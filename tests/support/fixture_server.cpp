@@ -60,7 +60,8 @@ bool FixtureServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         response = CannedResponse{404, "text/plain", "not found"};
 
     if (response.closeWithoutAnswer) {
-        socket->abort();
+        // Later, once the server has finished with the socket for this request.
+        QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
         return true;
     }
     auto responder = makeResponder(request, socket);
@@ -122,9 +123,20 @@ void RawHttpServer::serve(QTcpSocket *socket)
         }
         if (buffer->size() < end + 4 + length)
             return;
-        m_requests.append(buffer->left(end + 4 + length));
+        const QByteArray request = buffer->left(end + 4 + length);
+        m_requests.append(request);
         buffer->remove(0, end + 4 + length);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                      + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+        CannedResponse response{200, "application/json", m_body};
+        if (m_handler) {
+            const QByteArray target = request.left(request.indexOf("\r\n")).split(' ').value(1);
+            const auto decided = m_handler(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')));
+            if (!decided) {
+                socket->abort();
+                return;
+            }
+            response = *decided;
+        }
+        socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " X\r\nContent-Type: " + response.contentType
+                      + "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n" + response.body);
     });
 }

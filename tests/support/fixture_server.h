@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 struct RecordedRequest
 {
@@ -39,7 +40,7 @@ public:
     FixtureServer();
 
     // Starts listening on a free loopback port; with a certificate the server speaks TLS.
-    bool start(const QSslCertificate &certificate = {}, const QSslKey &key = {});
+    bool start(const QSslCertificate &certificate = QSslCertificate(), const QSslKey &key = QSslKey());
     quint16 port() const { return m_port; }
     QString baseUrl(const QString &host = QStringLiteral("127.0.0.1")) const;
 
@@ -75,6 +76,8 @@ class RawHttpServer : public QObject
 {
 public:
     explicit RawHttpServer(QByteArray responseBody = R"({"status":true})");
+    // Decides the answer by the request line's path; nullopt closes the connection unanswered.
+    void setHandler(std::function<std::optional<CannedResponse>(const QByteArray &path)> handler) { m_handler = std::move(handler); }
     bool start();
     QString baseUrl() const;
     const QList<QByteArray> &requests() const { return m_requests; }
@@ -84,4 +87,5 @@ private:
     class QTcpServer *m_server;
     QByteArray m_body;
     QList<QByteArray> m_requests;
+    std::function<std::optional<CannedResponse>(const QByteArray &path)> m_handler;
 };

@@ -278,6 +278,10 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestSpec spec, QPointer<CancelT
         request.setRawHeader("VELMORA-DESKTOP", m_desktopPlatform.toUtf8());
     }
     request.setRawHeader("Accept", "application/json, text/plain, */*");
+    // The link client is a new client for every call: no connection outlives its request, so a
+    // dropped connection is one failed attempt, never silently sent again on a fresh one.
+    if (!m_isApi)
+        request.setRawHeader("Connection", "close");
 
     QNetworkReply *reply = nullptr;
     QHttpMultiPart *multipart = nullptr;

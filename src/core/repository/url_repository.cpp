@@ -15,7 +15,12 @@ QCoro::Task<DataState<NoData>> UrlRepository::getBaseUrl(int tryCount, int type)
     // link address, tries 1 to 4 the "/uc" address, and a first pass that fails starts a second.
     while (true) {
         if (tryCount < 5) {
-            const HttpOutcome outcome = tryCount == 0 ? co_await m_api->getBaseUrl() : co_await m_api->getBaseUrl2();
+            // Not a conditional expression: g++ 12 mis-compiles co_await inside "?:".
+            HttpOutcome outcome;
+            if (tryCount == 0)
+                outcome = co_await m_api->getBaseUrl();
+            else
+                outcome = co_await m_api->getBaseUrl2();
             if (!outcome.failed && outcome.response && outcome.response->statusCode == 200
                 && outcome.response->bodyKind == HttpResponse::BodyKind::Text) {
                 const QString body = outcome.response->text;

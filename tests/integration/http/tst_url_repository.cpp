@@ -14,6 +14,26 @@
 #include <QTest>
 
 namespace {
+// Records each attempt the repository makes, then fetches for real.
+class CountingUrlApiService : public UrlApiService
+{
+public:
+    using UrlApiService::UrlApiService;
+    QStringList attempts;
+    QCoro::Task<HttpOutcome> getBaseUrl() override
+    {
+        attempts << QStringLiteral("link");
+        HttpOutcome outcome = co_await UrlApiService::getBaseUrl();
+        co_return outcome;
+    }
+    QCoro::Task<HttpOutcome> getBaseUrl2() override
+    {
+        attempts << QStringLiteral("uc");
+        HttpOutcome outcome = co_await UrlApiService::getBaseUrl2();
+        co_return outcome;
+    }
+};
+
 // A protected store that is never available, so nothing here touches the user's keyring.
 class NoSecureStore : public SecureStore
 {
@@ -70,18 +90,26 @@ private Q_SLOTS:
     void tenAttemptsThenError()
     {
         // The link address answers 204 and the "/uc" address drops every connection.
-        FixtureServer link;
+        RawHttpServer link;
         QVERIFY(link.start());
-        link.setResponse(QStringLiteral("/"), CannedResponse{204, "text/plain", ""});
-        link.setResponse(QStringLiteral("/uc"), CannedResponse{200, "", "", true});
-        UrlApiService api(&m_dio, link.baseUrl() + QLatin1Char('/'));
+        link.setHandler([](const QByteArray &path) -> std::optional<CannedResponse> {
+            if (path == "/uc")
+                return std::nullopt;
+            return CannedResponse{204, "text/plain", ""};
+        });
+        CountingUrlApiService api(&m_dio, link.baseUrl());
         UrlRepository repo(&api, m_prefs.get());
         m_prefs->setUrlData(QStringLiteral("previous"));
         const auto state = QCoro::waitFor(repo.getBaseUrl());
         QVERIFY(state.isError());
         QCOMPARE(state.message(), QStringLiteral("خطایی رخ داده است"));
         const QStringList pass{QStringLiteral("link"), QStringLiteral("uc"), QStringLiteral("uc"), QStringLiteral("uc"), QStringLiteral("uc")};
-        QCOMPARE(kinds(link), pass + pass);
+        QCOMPARE(api.attempts, pass + pass);
+        // What reached the server: only these two addresses (the network layer may resend a
+        // request once on a fresh connection when the peer drops it unanswered).
+        for (const QByteArray &r : link.requests())
+            QVERIFY2(r.startsWith("GET /uc?export=download&id=") || r.startsWith("GET / "), r.constData());
+        QVERIFY(link.requests().size() >= 10);
         QCOMPARE(m_prefs->getUrlData(), QStringLiteral("previous"));
     }
 

@@ -12,12 +12,20 @@ UrlApiService::UrlApiService(DioHelper *dio, QString linkUrl, QString fileId)
 QCoro::Task<HttpOutcome> UrlApiService::getBaseUrl()
 {
     const HttpClient client = m_dio->getLinkDio(m_linkUrl);
-    co_return co_await client.send(HttpRequestSpec{HttpMethod::Get, QString(), {}, std::nullopt, std::nullopt});
+    // Named, not a temporary: g++ 12 mishandles temporaries inside co_await expressions.
+    HttpRequestSpec spec;
+    spec.method = HttpMethod::Get;
+    HttpOutcome outcome = co_await client.send(std::move(spec));
+    co_return outcome;
 }
 
 QCoro::Task<HttpOutcome> UrlApiService::getBaseUrl2()
 {
     const HttpClient client = m_dio->getLinkDio(m_linkUrl);
-    QueryParams query{{QStringLiteral("export"), QStringLiteral("download")}, {QStringLiteral("id"), m_fileId}};
-    co_return co_await client.send(HttpRequestSpec{HttpMethod::Get, QStringLiteral("/uc"), query, std::nullopt, std::nullopt});
+    HttpRequestSpec spec;
+    spec.method = HttpMethod::Get;
+    spec.path = QStringLiteral("/uc");
+    spec.query = {{QStringLiteral("export"), QStringLiteral("download")}, {QStringLiteral("id"), m_fileId}};
+    HttpOutcome outcome = co_await client.send(std::move(spec));
+    co_return outcome;
 }

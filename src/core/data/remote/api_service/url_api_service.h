@@ -12,8 +12,10 @@ public:
     // linkUrl: the address of the published text; empty means the build's setting.
     explicit UrlApiService(DioHelper *dio, QString linkUrl = {}, QString fileId = {});
 
-    QCoro::Task<HttpOutcome> getBaseUrl();
-    QCoro::Task<HttpOutcome> getBaseUrl2();
+    virtual ~UrlApiService() = default;
+
+    virtual QCoro::Task<HttpOutcome> getBaseUrl();
+    virtual QCoro::Task<HttpOutcome> getBaseUrl2();
 
 private:
     DioHelper *m_dio;
