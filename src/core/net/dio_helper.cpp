@@ -240,7 +240,7 @@ QUrl HttpClient::requestUrl(const QString &path, const QueryParams &query) const
     return QUrl(address, QUrl::TolerantMode);
 }
 
-QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestSpec spec, QPointer<CancelToken> cancel) const
+QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<CancelToken> cancel) const
 {
     HttpOutcome outcome;
     if (m_isApi) {
@@ -267,7 +267,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestSpec spec, QPointer<CancelT
         co_return outcome;
     }
 
-    const QUrl url = requestUrl(spec.path, spec.query);
+    const QUrl url = requestUrl(parts.path, parts.query);
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
     // Redirects are vetted one by one (below): once an untrusted certificate was let through by
@@ -285,9 +285,9 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestSpec spec, QPointer<CancelT
 
     QNetworkReply *reply = nullptr;
     QHttpMultiPart *multipart = nullptr;
-    if (spec.form) {
+    if (parts.form) {
         multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto &field : *spec.form) {
+        for (const auto &field : *parts.form) {
             QHttpPart part;
             if (const auto *file = std::get_if<FileUpload>(&field.value)) {
                 auto *device = new QFile(file->path, multipart);
@@ -314,16 +314,16 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestSpec spec, QPointer<CancelT
         }
     }
     QByteArray jsonBytes;
-    if (spec.jsonBody) {
-        jsonBytes = QJsonDocument(*spec.jsonBody).toJson(QJsonDocument::Compact);
+    if (parts.jsonBody) {
+        jsonBytes = QJsonDocument(*parts.jsonBody).toJson(QJsonDocument::Compact);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     }
 
-    const QByteArray verb = methodName(spec.method);
+    const QByteArray verb = methodName(parts.method);
     if (multipart) {
         reply = m_nam->sendCustomRequest(request, verb, multipart);
         multipart->setParent(reply);
-    } else if (spec.jsonBody) {
+    } else if (parts.jsonBody) {
         reply = m_nam->sendCustomRequest(request, verb, jsonBytes);
     } else {
         reply = m_nam->sendCustomRequest(request, verb);
@@ -371,7 +371,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestSpec spec, QPointer<CancelT
     if (!statusAttr.isValid() || statusAttr.toInt() <= 0) {
         outcome.failed = true;
         outcome.clientMessage = transportErrorText(error, reply->errorString());
-        qCDebug(lcNet) << methodName(spec.method) << logging::redactUrl(url) << "failed:" << reply->errorString();
+        qCDebug(lcNet) << methodName(parts.method) << logging::redactUrl(url) << "failed:" << reply->errorString();
         co_return outcome;
     }
 
@@ -404,7 +404,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestSpec spec, QPointer<CancelT
             response.text = QString::fromUtf8(response.rawBody);
         }
     }
-    qCDebug(lcNet) << methodName(spec.method) << logging::redactUrl(url) << response.statusCode;
+    qCDebug(lcNet) << methodName(parts.method) << logging::redactUrl(url) << response.statusCode;
 
     if (response.statusCode < 200 || response.statusCode > 299) {
         outcome.failed = true;

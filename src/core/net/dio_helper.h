@@ -23,7 +23,7 @@ class HttpClient
 {
 public:
     // Sends the request relative to the base address and waits for the outcome. Never throws.
-    QCoro::Task<HttpOutcome> send(HttpRequestSpec spec, QPointer<CancelToken> cancel = nullptr) const;
+    QCoro::Task<HttpOutcome> send(HttpRequestParts parts, QPointer<CancelToken> cancel = nullptr) const;
 
     const QString &baseUrl() const { return m_baseUrl; }
     const QString &apiHost() const { return m_apiHost; }

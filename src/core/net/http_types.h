@@ -41,7 +41,7 @@ QString formValueText(const FormField::Value &value);
 
 enum class HttpMethod { Get, Post, Put, Delete };
 
-struct HttpRequestSpec
+struct HttpRequestParts
 {
     HttpMethod method = HttpMethod::Get;
     QString path;

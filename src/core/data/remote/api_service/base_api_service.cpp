@@ -2,10 +2,10 @@
 
 #include "common/json.h"
 
-QCoro::Task<HttpOutcome> BaseApiService::send(HttpRequestSpec spec, QPointer<CancelToken> cancel)
+QCoro::Task<HttpOutcome> BaseApiService::send(HttpRequestParts parts, QPointer<CancelToken> cancel)
 {
     const HttpClient client = m_dio->getDio();
-    co_return co_await client.send(std::move(spec), cancel);
+    co_return co_await client.send(std::move(parts), cancel);
 }
 
 std::optional<QString> BaseApiService::messageFromData(const HttpResponse &response)

@@ -21,34 +21,34 @@ public:
     QCoro::Task<ApiResponse<T>> get(QString path, ResultConverter<T> convert, QueryParams query = {},
                                     QPointer<CancelToken> cancel = nullptr)
     {
-        HttpRequestSpec spec{HttpMethod::Get, std::move(path), std::move(query), std::nullopt, std::nullopt};
-        co_return finish<T>(co_await send(std::move(spec), cancel), convert);
+        HttpRequestParts parts{HttpMethod::Get, std::move(path), std::move(query), std::nullopt, std::nullopt};
+        co_return finish<T>(co_await send(std::move(parts), cancel), convert);
     }
 
     // The body goes as a multipart form; without one the request has no body.
     template <typename T>
     QCoro::Task<ApiResponse<T>> post(QString path, ResultConverter<T> convert, std::optional<FormBody> body = std::nullopt)
     {
-        HttpRequestSpec spec{HttpMethod::Post, std::move(path), {}, std::move(body), std::nullopt};
-        co_return finish<T>(co_await send(std::move(spec)), convert);
+        HttpRequestParts parts{HttpMethod::Post, std::move(path), {}, std::move(body), std::nullopt};
+        co_return finish<T>(co_await send(std::move(parts)), convert);
     }
 
     // JSON body, and always "_method=put".
     template <typename T>
     QCoro::Task<ApiResponse<T>> put(QString path, ResultConverter<T> convert, QJsonObject body)
     {
-        HttpRequestSpec spec{HttpMethod::Put, std::move(path), {{QStringLiteral("_method"), QStringLiteral("put")}},
+        HttpRequestParts parts{HttpMethod::Put, std::move(path), {{QStringLiteral("_method"), QStringLiteral("put")}},
                              std::nullopt, std::move(body)};
-        co_return finish<T>(co_await send(std::move(spec)), convert);
+        co_return finish<T>(co_await send(std::move(parts)), convert);
     }
 
     // Optional JSON body, and always "method=delete".
     template <typename T>
     QCoro::Task<ApiResponse<T>> del(QString path, ResultConverter<T> convert, std::optional<QJsonObject> body = std::nullopt)
     {
-        HttpRequestSpec spec{HttpMethod::Delete, std::move(path), {{QStringLiteral("method"), QStringLiteral("delete")}},
+        HttpRequestParts parts{HttpMethod::Delete, std::move(path), {{QStringLiteral("method"), QStringLiteral("delete")}},
                              std::nullopt, std::move(body)};
-        co_return finish<T>(co_await send(std::move(spec)), convert);
+        co_return finish<T>(co_await send(std::move(parts)), convert);
     }
 
     // The ApiResponse of a response the client delivered.
@@ -85,7 +85,7 @@ protected:
     DioHelper *dio() const { return m_dio; }
 
 private:
-    QCoro::Task<HttpOutcome> send(HttpRequestSpec spec, QPointer<CancelToken> cancel = nullptr);
+    QCoro::Task<HttpOutcome> send(HttpRequestParts parts, QPointer<CancelToken> cancel = nullptr);
 
     template <typename T>
     static ApiResponse<T> finish(const HttpOutcome &outcome, const ResultConverter<T> &convert)

@@ -13,19 +13,19 @@ QCoro::Task<HttpOutcome> UrlApiService::getBaseUrl()
 {
     const HttpClient client = m_dio->getLinkDio(m_linkUrl);
     // Named, not a temporary: g++ 12 mishandles temporaries inside co_await expressions.
-    HttpRequestSpec spec;
-    spec.method = HttpMethod::Get;
-    HttpOutcome outcome = co_await client.send(std::move(spec));
+    HttpRequestParts parts;
+    parts.method = HttpMethod::Get;
+    HttpOutcome outcome = co_await client.send(std::move(parts));
     co_return outcome;
 }
 
 QCoro::Task<HttpOutcome> UrlApiService::getBaseUrl2()
 {
     const HttpClient client = m_dio->getLinkDio(m_linkUrl);
-    HttpRequestSpec spec;
-    spec.method = HttpMethod::Get;
-    spec.path = QStringLiteral("/uc");
-    spec.query = {{QStringLiteral("export"), QStringLiteral("download")}, {QStringLiteral("id"), m_fileId}};
-    HttpOutcome outcome = co_await client.send(std::move(spec));
+    HttpRequestParts parts;
+    parts.method = HttpMethod::Get;
+    parts.path = QStringLiteral("/uc");
+    parts.query = {{QStringLiteral("export"), QStringLiteral("download")}, {QStringLiteral("id"), m_fileId}};
+    HttpOutcome outcome = co_await client.send(std::move(parts));
     co_return outcome;
 }
