@@ -35,14 +35,13 @@ QString FixtureServer::baseUrl(const QString &host) const
 bool FixtureServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     RecordedRequest rec;
-    const QByteArray methods[] = {"UNKNOWN", "GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH"};
     switch (request.method()) {
     case QHttpServerRequest::Method::Get: rec.method = "GET"; break;
     case QHttpServerRequest::Method::Put: rec.method = "PUT"; break;
     case QHttpServerRequest::Method::Delete: rec.method = "DELETE"; break;
     case QHttpServerRequest::Method::Post: rec.method = "POST"; break;
     case QHttpServerRequest::Method::Head: rec.method = "HEAD"; break;
-    default: rec.method = methods[0]; break;
+    default: rec.method = "OTHER"; break;
     }
     rec.url = request.url();
     rec.rawQuery = request.url().query(QUrl::FullyEncoded).toLatin1();

@@ -1,5 +1,6 @@
 #include "dio_helper.h"
 
+#include "common/base64.h"
 #include "common/logging.h"
 #include "config/app_config.h"
 #include "connection_checker.h"
@@ -38,34 +39,7 @@ bool isJsonContentType(const QString &contentType)
         || mime == QLatin1String("text/json");
 }
 
-// Strict standard Base64: whole quads, the alphabet only, "=" only as final padding.
-std::optional<QByteArray> decodeStrictBase64(const QString &text)
-{
-    if (text.isEmpty() || text.size() % 4 != 0)
-        return std::nullopt;
-    qsizetype padding = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('=')) {
-            if (i < text.size() - 2)
-                return std::nullopt;
-            ++padding;
-            continue;
-        }
-        if (padding > 0)
-            return std::nullopt;
-        const bool ok = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('/');
-        if (!ok)
-            return std::nullopt;
-    }
-    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return std::nullopt;
-    return *result;
-}
-
-QString transportErrorText(QNetworkReply::NetworkError error, const QString &qtText)
+QString transportErrorText(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::OperationCanceledError:
@@ -90,7 +64,6 @@ QString transportErrorText(QNetworkReply::NetworkError error, const QString &qtT
     default:
         break;
     }
-    Q_UNUSED(qtText);
     return QStringLiteral("مشکلی در اتصال به سرور رخ داده است");
 }
 
@@ -192,8 +165,8 @@ QString DioHelper::sha256SpkiPinBase64(const QSslCertificate &certificate)
 
 bool DioHelper::base64FingerprintEquals(const QString &a, const QString &b)
 {
-    const auto da = decodeStrictBase64(a);
-    const auto db = decodeStrictBase64(b);
+    const auto da = base64::decodeStrict(a);
+    const auto db = base64::decodeStrict(b);
     if (da && db)
         return *da == *db;
     return a == b;
@@ -263,7 +236,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
     }
     if (cancel && cancel->isCancelled()) {
         outcome.failed = true;
-        outcome.clientMessage = transportErrorText(QNetworkReply::OperationCanceledError, {});
+        outcome.clientMessage = transportErrorText(QNetworkReply::OperationCanceledError);
         co_return outcome;
     }
 
@@ -370,7 +343,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
     const QNetworkReply::NetworkError error = reply->error();
     if (!statusAttr.isValid() || statusAttr.toInt() <= 0) {
         outcome.failed = true;
-        outcome.clientMessage = transportErrorText(error, reply->errorString());
+        outcome.clientMessage = transportErrorText(error);
         qCDebug(lcNet) << methodName(parts.method) << logging::redactUrl(url) << "failed:" << reply->errorString();
         co_return outcome;
     }

@@ -1,5 +1,6 @@
 #include "aes_helper.h"
 
+#include "common/base64.h"
 #include "config/app_config.h"
 
 #include <openssl/evp.h>
@@ -25,27 +26,7 @@ std::optional<QByteArray> AESHelper::decodeBase64Loose(const QString &text)
     s.replace(QLatin1Char('_'), QLatin1Char('/'));
     while (s.size() % 4 != 0)
         s.append(QLatin1Char('='));
-    // Every character must belong to the alphabet, with "=" only at the end.
-    qsizetype padding = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('=')) {
-            ++padding;
-            continue;
-        }
-        if (padding > 0 || c.unicode() > 127)
-            return std::nullopt;
-        const char a = char(c.unicode());
-        const bool ok = (a >= 'A' && a <= 'Z') || (a >= 'a' && a <= 'z') || (a >= '0' && a <= '9') || a == '+' || a == '/';
-        if (!ok)
-            return std::nullopt;
-    }
-    if (padding > 2)
-        return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(s.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
+    return base64::decodeStrict(s);
 }
 
 namespace {
