@@ -3,6 +3,13 @@
 // Process-wide state that lives only in memory and is rebuilt on every start.
 
 #include "common/observable.h"
+#include "data/remote/model/app/department.h"
+#include "data/remote/model/app/search_taxonomies.h"
+#include "data/remote/model/app/vip_info.h"
+#include "data/remote/model/videos/genre.h"
+#include "data/remote/model/videos/home_section.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -22,6 +29,19 @@ class TempDb
 public:
     static ObservableValue<bool> &isLoggedIn();
     static ObservableValue<bool> &haveUnreadNotif();
+    // No subscription until the start-up bundle or a profile load says otherwise.
+    static ObservableValue<VipInfo> &vipInfo();
+    static ObservableValue<QList<HomeSection>> &homeSections();
+
+    // Shared lists, replaced whole, never changed in place, without notification.
+    static QList<Genre> genres;
+    static QList<Department> departments;
+    static QList<Taxonomy> contries;
+    static QList<Taxonomy> languages;
+    static QList<Taxonomy> ageRates;
+
+    // The subscription status of a signed-out user or of one without a subscription.
+    static VipInfo noSubscription();
 
     // Puts every value back to its initial state (used by tests between cases).
     static void resetForTesting();
