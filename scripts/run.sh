@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset debug >/dev/null
-cmake --build --preset debug -- -j"$(nproc)"
+cmake --build --preset debug --target velmora velmora-demo-service -- -j"$(nproc)"
 
 service=build/debug/demo-service/velmora-demo-service
 data_dir="${VELMORA_DEMO_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/velmora-demo}"
