@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrlQuery>
+#include <optional>
 
 // The protected storage, kept in memory so a test can see what was stored.
 class MemorySecureStore : public SecureStore
@@ -122,4 +123,24 @@ inline QString nginxPage(int status, const QString &reason)
                           "<hr><center>nginx</center></body></html>")
         .arg(status)
         .arg(reason);
+}
+
+// The value of one field of a multipart form body; nullopt when the body has no such field.
+inline std::optional<QByteArray> formField(const QByteArray &body, const QByteArray &name)
+{
+    const QByteArray marker = "name=\"" + name + "\"";
+    qsizetype at = body.indexOf(marker);
+    while (at >= 0) {
+        const qsizetype end = at + marker.size();
+        // The exact name: followed by the end of the header line or by "; filename=".
+        if (end < body.size() && (body.at(end) == '\r' || body.at(end) == ';')) {
+            const qsizetype start = body.indexOf("\r\n\r\n", end);
+            const qsizetype stop = body.indexOf("\r\n--", start + 4);
+            if (start < 0 || stop < 0)
+                return std::nullopt;
+            return body.mid(start + 4, stop - start - 4);
+        }
+        at = body.indexOf(marker, end);
+    }
+    return std::nullopt;
 }

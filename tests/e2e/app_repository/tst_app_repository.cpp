@@ -12,7 +12,9 @@
 #include "net/connection_checker.h"
 #include "repository/app_repository.h"
 #include "repository/url_repository.h"
+#include "fixture_server.h"
 #include "repository_test_support.h"
+#include "test_certificates.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -420,6 +422,45 @@ private Q_SLOTS:
         QCOMPARE(plans.message(), ConnectionChecker::offlineMessage());
         QVERIFY(plans.isError());
         QVERIFY(m_log->since().isEmpty());
+    }
+
+    // The form bodies, which the demo service's log leaves out, as a pinned fixture server received them.
+    void formsAsSent()
+    {
+        const TestCertificate cert = makeSelfSignedCertificate();
+        QVERIFY(cert.isValid());
+        FixtureServer server;
+        QVERIFY(server.start(cert.certificate, cert.key));
+        apiBaseUrl = server.baseUrl();
+        apiCertificatePin = QStringLiteral("sha256/") + cert.pin;
+        server.setJson(QStringLiteral("/api/subscription/create_payment"), "{\"status\":true,\"result\":{\"url\":\"https://pay.test/1\"}}");
+        server.setJson(QStringLiteral("/api/report/create"), "{\"status\":true}");
+        auto c = makeClient();
+
+        const auto bought = run(c->repo->buy(3, QStringLiteral("velpay"), QString()));
+        QVERIFY2(bought.isSuccess(), qPrintable(bought.message()));
+        QCOMPARE(*bought.data(), QStringLiteral("https://pay.test/1"));
+        const QByteArray buyBody = server.requests().last().body;
+        QCOMPARE(formField(buyBody, "plan_id"), std::optional<QByteArray>("3"));
+        QCOMPARE(formField(buyBody, "discount_code"), std::optional<QByteArray>("")); // present and empty
+        QCOMPARE(formField(buyBody, "gateway"), std::optional<QByteArray>("velpay"));
+
+        const auto reported = run(c->repo->saveReport(5, QStringLiteral("صدا ندارد"), 1234));
+        QVERIFY2(reported.isSuccess(), qPrintable(reported.message()));
+        const QByteArray reportBody = server.requests().last().body;
+        QCOMPARE(server.requests().last().url.path(), QStringLiteral("/api/report/create"));
+        QCOMPARE(formField(reportBody, "department"), std::optional<QByteArray>("5"));
+        QCOMPARE(formField(reportBody, "content"), std::optional<QByteArray>(QStringLiteral("صدا ندارد").toUtf8()));
+        QCOMPARE(formField(reportBody, "title"), std::optional<QByteArray>("1234"));
+
+        // A payment answer without a text address fails.
+        for (const QByteArray &answer : {QByteArray("{\"status\":true,\"result\":{}}"),
+                                         QByteArray("{\"status\":true,\"result\":{\"url\":5}}")}) {
+            server.setJson(QStringLiteral("/api/subscription/create_payment"), answer);
+            const auto r = run(c->repo->buy(3, QStringLiteral("velpay"), QStringLiteral("VELMORA20")));
+            QVERIFY2(r.isError(), answer.constData());
+            QVERIFY(r.message().contains(QLatin1String("url")));
+        }
     }
 
     void settingsPassThroughToTheStore()

@@ -781,15 +781,46 @@ private Q_SLOTS:
         QCOMPARE(c->prefs.getApiKey(), QStringLiteral("k2"));
         QVERIFY(!TempDb::isLoggedIn().value());
 
+        // The sign-in forms: path and fields as sent, the same device description in each.
+        server.setJson(QStringLiteral("/api/user/data"), "{\"status\":true,\"result\":{\"username\":\"fx\"}}");
+        const QByteArray auth = "{\"status\":true,\"result\":{\"api_key\":\"k3\",\"device_limit\":false}}";
+        for (const char *path : {"/api/login", "/api/easy-login", "/api/login-google", "/api/verify-otp"})
+            server.setJson(QString::fromLatin1(path), auth);
+        const QList<std::tuple<QString, QList<QPair<QByteArray, QByteArray>>, std::function<DataState<AuthResponse>()>>> forms{
+            {QStringLiteral("/api/login"), {{"username", "fx"}, {"password", "pw"}},
+             [&] { return run(c->repo->loginWithUsername(QStringLiteral("fx"), QStringLiteral("pw"))); }},
+            {QStringLiteral("/api/easy-login"), {{"token", "qr-token"}},
+             [&] { return run(c->repo->loginWithToken(QStringLiteral("qr-token"))); }},
+            {QStringLiteral("/api/login-google"), {{"token", "id-token"}},
+             [&] { return run(c->repo->loginWithGoogle(QStringLiteral("id-token"))); }},
+            {QStringLiteral("/api/verify-otp"), {{"phone", "09120000009"}, {"code", "123456"}},
+             [&] { return run(c->repo->verifyOtp(QStringLiteral("09120000009"), QStringLiteral("123456"))); }},
+        };
+        for (const auto &[path, fields, signIn] : forms) {
+            server.clearRequests();
+            TempDb::isLoggedIn().setValue(false);
+            const auto r = signIn();
+            QVERIFY2(r.isSuccess(), qPrintable(path + QLatin1String(": ") + r.message()));
+            QVERIFY(TempDb::isLoggedIn().value());
+            QCOMPARE(c->prefs.getApiKey(), QStringLiteral("k3"));
+            QCOMPARE(server.requests().size(), 2);
+            const RecordedRequest &sent = server.requests().first();
+            QCOMPARE(sent.url.path(), path);
+            for (const auto &[name, value] : fields)
+                QCOMPARE(formField(sent.body, name), std::optional<QByteArray>(value));
+            QCOMPARE(formField(sent.body, "device_model"), std::optional<QByteArray>("Windows"));
+            QCOMPARE(formField(sent.body, "android_version"), std::optional<QByteArray>("1.0.0"));
+        }
+
         // A TV approval stores nothing.
         server.setJson(QStringLiteral("/api/tv-remote-login"), "{\"status\":true,\"result\":{\"api_key\":\"tv\",\"device_limit\":false}}");
-        currentApiKey = QStringLiteral("k2");
+        currentApiKey = QStringLiteral("k3");
         const auto tv = run(c->repo->tvRemoteLogin(QStringLiteral("ABC123")));
         QVERIFY2(tv.isSuccess(), qPrintable(tv.message()));
         QCOMPARE(tv.data()->apiKey(), QStringLiteral("tv"));
-        QCOMPARE(currentApiKey, QStringLiteral("k2"));
-        QCOMPARE(c->prefs.getApiKey(), QStringLiteral("k2"));
-        QVERIFY(server.requests().last().body.contains("ABC123"));
+        QCOMPARE(currentApiKey, QStringLiteral("k3"));
+        QCOMPARE(c->prefs.getApiKey(), QStringLiteral("k3"));
+        QCOMPARE(formField(server.requests().last().body, "token"), std::optional<QByteArray>("ABC123"));
     }
 };
 
