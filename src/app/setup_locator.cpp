@@ -1,17 +1,27 @@
 #include "setup_locator.h"
 
 #include "common/service_locator.h"
+#include "data/local/database/velmora_database.h"
+#include "data/local/database/watch_dao.h"
+#include "data/local/database/watched_episode_dao.h"
+#include "data/local/database/watched_movie_dao.h"
+#include "data/local/database/watching_episode_dao.h"
 #include "data/local/preference_store.h"
 #include "data/local/shared_preference_helper.h"
+#include "data/remote/api_service/app_api_service.h"
+#include "data/remote/api_service/ticket_api_service.h"
 #include "data/remote/api_service/url_api_service.h"
+#include "data/remote/api_service/user_api_service.h"
+#include "data/remote/api_service/video_api_service.h"
 #include "net/dio_helper.h"
 #include "platform/secure_store.h"
+#include "repository/app_repository.h"
+#include "repository/ticket_repository.h"
 #include "repository/url_repository.h"
+#include "repository/user_repository.h"
+#include "repository/video_repository.h"
 
-#include <QDir>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QStandardPaths>
 #include <stdexcept>
 
 namespace {
@@ -27,26 +37,7 @@ void initSqlite()
         throw std::runtime_error("SQLite driver is not available");
 }
 
-void openWatchHistoryDatabase()
-{
-    const QString path = velmoraDbPath();
-    if (path.isEmpty())
-        throw std::runtime_error("Cannot create the application data folder");
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("velmora"));
-    db.setDatabaseName(path);
-    if (!db.open())
-        throw std::runtime_error(("Cannot open database " + path + ": " + db.lastError().text()).toStdString());
-}
-
 } // namespace
-
-QString velmoraDbPath()
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        return {};
-    return QDir(dir).filePath(QStringLiteral("velmora.db"));
-}
 
 QCoro::Task<> setupLocator()
 {
@@ -59,10 +50,27 @@ QCoro::Task<> setupLocator()
     co_await prefs->init();
     l.registerSingleton(std::move(prefs));
 
-    openWatchHistoryDatabase();
+    auto *db = l.registerSingleton(VelmoraDatabase::open(VelmoraDatabase::defaultPath()));
+    l.registerSingleton(std::make_unique<WatchDao>(db));
+    l.registerSingleton(std::make_unique<WatchedEpisodeDao>(db));
+    l.registerSingleton(std::make_unique<WatchedMovieDao>(db));
+    l.registerSingleton(std::make_unique<WatchingEpisodeDao>(db));
 
     auto *dio = l.registerSingleton(std::make_unique<DioHelper>());
+    l.registerSingleton(std::make_unique<AppApiService>(dio));
+    l.registerSingleton(std::make_unique<VideoApiService>(dio));
+    l.registerSingleton(std::make_unique<UserApiService>(dio));
+    l.registerSingleton(std::make_unique<TicketApiService>(dio));
     l.registerSingleton(std::make_unique<UrlApiService>(dio));
     l.registerSingleton(std::make_unique<RootApiService>());
-    l.registerSingleton(std::make_unique<UrlRepository>(l.get<UrlApiService>(), l.get<SharedPreferenceHelper>()));
+
+    auto *prefsHelper = l.get<SharedPreferenceHelper>();
+    l.registerSingleton(std::make_unique<AppRepository>(l.get<AppApiService>(), prefsHelper));
+    l.registerSingleton(std::make_unique<VideoRepository>(l.get<VideoApiService>(), l.get<WatchDao>(), l.get<WatchedEpisodeDao>(),
+                                                          l.get<WatchedMovieDao>(), l.get<WatchingEpisodeDao>()));
+    l.registerSingleton(std::make_unique<UserRepository>(l.get<UserApiService>(), prefsHelper, l.get<WatchDao>(),
+                                                         l.get<WatchedEpisodeDao>(), l.get<WatchedMovieDao>(),
+                                                         l.get<WatchingEpisodeDao>()));
+    l.registerSingleton(std::make_unique<TicketRepository>(l.get<TicketApiService>()));
+    l.registerSingleton(std::make_unique<UrlRepository>(l.get<UrlApiService>(), prefsHelper));
 }

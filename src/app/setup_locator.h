@@ -5,6 +5,3 @@
 
 // Builds every registry entry in dependency order; throws on the first failure.
 QCoro::Task<> setupLocator();
-
-// "velmora.db" in the application-support folder, which is created when missing.
-QString velmoraDbPath();

@@ -61,7 +61,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("expectedError");
         QTest::newRow("non-text sign-in value") << "preferences" << "«apiKey»";
-        QTest::newRow("database folder cannot be made") << "database" << "Cannot create the application data folder";
+        QTest::newRow("database folder cannot be made") << "database" << "Cannot create the database folder";
     }
     void failedBootstrapShowsTheErrorScreen()
     {
