@@ -1,0 +1,149 @@
+#include "platform/single_instance.h"
+
+#include "common/logging.h"
+
+#include <QCoroLocalSocket>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QUrl>
+
+namespace {
+
+// Wire format: a 32-bit big-endian length, then a QDataStream-encoded QStringList of links. The
+// receiver answers one byte, 'k', once it has taken them.
+constexpr char kAck = 'k';
+
+QByteArray encode(const QStringList &links)
+{
+    QByteArray body;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << links;
+    }
+    QByteArray message;
+    QDataStream header(&message, QIODevice::WriteOnly);
+    header << static_cast<quint32>(body.size());
+    message.append(body);
+    return message;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString serverName, QObject *parent) : QObject(parent), m_name(std::move(serverName)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultServerName()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USERNAME");
+    const QByteArray identity = (user + QLatin1Char('\n') + QDir::homePath()).toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("velmora-") + QString::fromLatin1(hash);
+}
+
+QStringList SingleInstance::linksFromArguments(const QStringList &arguments)
+{
+    QStringList links;
+    for (const QString &argument : arguments) {
+        const QUrl url(argument.trimmed(), QUrl::StrictMode);
+        if (url.isValid() && url.scheme().compare(QLatin1String("velmora"), Qt::CaseInsensitive) == 0)
+            links.append(argument.trimmed());
+    }
+    return links;
+}
+
+QCoro::Task<bool> SingleInstance::forwardToRunning(QStringList links, std::chrono::milliseconds timeout)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    const bool connected = co_await qCoro(socket).waitForConnected(timeout);
+    if (!connected)
+        co_return false;
+    const QByteArray message = encode(links);
+    socket.write(message);
+    // Wait for the receiver's confirmation; a listener that never answers does not count.
+    while (socket.state() == QLocalSocket::ConnectedState && socket.bytesAvailable() < 1) {
+        const bool more = co_await qCoro(socket).waitForReadyRead(timeout);
+        if (!more)
+            break;
+    }
+    const bool taken = socket.bytesAvailable() >= 1 && socket.read(1) == QByteArray(1, kAck);
+    socket.disconnectFromServer();
+    co_return taken;
+}
+
+bool SingleInstance::listen()
+{
+    if (m_server && m_server->isListening())
+        return true;
+    delete m_server;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    if (m_server->listen(m_name))
+        return true;
+    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
+        // A socket left by a process that ended without closing it: nobody answered on it.
+        QLocalServer::removeServer(m_name);
+        if (m_server->listen(m_name))
+            return true;
+    }
+    qCWarning(lcUi) << "Single instance: cannot listen:" << m_server->errorString();
+    return false;
+}
+
+bool SingleInstance::isListening() const { return m_server && m_server->isListening(); }
+
+void SingleInstance::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        readFrom(socket);
+    }
+}
+
+void SingleInstance::readFrom(QLocalSocket *socket)
+{
+    if (socket->property("velmoraDone").toBool())
+        return;
+    if (socket->bytesAvailable() < 4)
+        return;
+    const QByteArray header = socket->peek(4);
+    quint32 length = 0;
+    {
+        QDataStream in(header);
+        in >> length;
+    }
+    if (length > kMaxMessageBytes) {
+        qCWarning(lcUi) << "Single instance: dropped an oversized message";
+        socket->setProperty("velmoraDone", true);
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < 4 + static_cast<qint64>(length))
+        return;
+    socket->read(4);
+    const QByteArray body = socket->read(length);
+    QStringList links;
+    QDataStream in(body);
+    in.setVersion(QDataStream::Qt_6_4);
+    in >> links;
+    socket->setProperty("velmoraDone", true);
+    if (in.status() != QDataStream::Ok) {
+        qCWarning(lcUi) << "Single instance: dropped a malformed message";
+        socket->abort();
+        return;
+    }
+    socket->write(QByteArray(1, kAck));
+    socket->flush();
+    Q_EMIT activationRequested();
+    for (const QString &link : links)
+        Q_EMIT linkReceived(link);
+}
