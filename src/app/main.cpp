@@ -1,10 +1,12 @@
 #include "bootstrap.h"
 #include "desktop_window.h"
 #include "fonts.h"
+#include "ui/snackbar_controller.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -28,6 +30,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     registerApplicationFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    qmlRegisterSingletonInstance("Velmora.Core", 1, 0, "Snackbar", &SnackbarController::instance());
 
     BootstrapController bootstrap;
     QQmlApplicationEngine engine;

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+
+// A 40 × 40 rounded button with a left arrow (mirrored for right to left) and the tooltip
+// "بازگشت". The page decides where back leads (pop, or "/main" when nothing can be popped).
+AbstractButton {
+    id: button
+    width: 40
+    height: 40
+    hoverEnabled: true
+
+    ToolTip.visible: hovered
+    ToolTip.delay: 400
+    ToolTip.text: "بازگشت"
+
+    background: Rectangle {
+        radius: 12
+        color: button.hovered ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.45)
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+    }
+    contentItem: Item {
+        Image {
+            anchors.centerIn: parent
+            source: "qrc:/Velmora/Ui/assets/img/arrow_left.svg"
+            sourceSize: Qt.size(20, 20)
+            mirror: button.LayoutMirroring.enabled
+        }
+    }
+}
