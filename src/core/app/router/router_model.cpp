@@ -9,6 +9,12 @@ RouterModel::RouterModel(QObject *parent) : QObject(parent) {}
 void RouterModel::start(const QString &initialLocation)
 {
     const QString trimmed = initialLocation.trimmed();
+    if (routes::isAppSchemeAddress(trimmed)) {
+        // Redirected to the last location shown: a running router stays where it is.
+        if (m_root.isEmpty())
+            go(m_lastAppLocation);
+        return;
+    }
     if (trimmed.isEmpty() || trimmed == QLatin1String("/") || !go(trimmed))
         go(QStringLiteral("/splash"));
 }
@@ -42,7 +48,7 @@ bool RouterModel::go(const QString &location, const QVariant &argument)
     Page page = makePage(*path, argument);
     if (frame) {
         // Going between frame routes keeps the frame and replaces only its pages.
-        const bool keepFrame = m_root.size() == 1 && m_root.first().isFrame;
+        const bool keepFrame = !m_root.isEmpty() && m_root.first().isFrame;
         entry.frameKey = keepFrame ? m_root.first().frameKey : ++m_nextKey;
         entry.frame = {page};
     } else {

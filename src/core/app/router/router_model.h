@@ -41,7 +41,9 @@ public:
 
     explicit RouterModel(QObject *parent = nullptr);
 
-    // Starts at the location the operating system handed over; empty or "/" starts at "/splash".
+    // Starts at the location the operating system handed over; empty, "/" or an unknown path
+    // starts at "/splash". A link of the application's scheme goes to the last location shown
+    // (so a location handed over while running leaves the router where it is).
     Q_INVOKABLE void start(const QString &initialLocation = QString());
 
     // Replaces the whole stack with the page at `location`. False (and no change) for an unknown
