@@ -62,9 +62,14 @@ QCoro::Task<bool> SingleInstance::forwardToRunning(QStringList links, std::chron
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    const bool connected = co_await qCoro(socket).waitForConnected(timeout);
-    if (!connected)
+    // With no server of that name the attempt fails at once: nobody runs.
+    if (socket.state() == QLocalSocket::UnconnectedState)
         co_return false;
+    if (socket.state() != QLocalSocket::ConnectedState) {
+        const bool connected = co_await qCoro(socket).waitForConnected(timeout);
+        if (!connected)
+            co_return false;
+    }
     const QByteArray message = encode(links);
     socket.write(message);
     // Wait for the receiver's confirmation; a listener that never answers does not count.

@@ -70,15 +70,18 @@ void setEntry(QStringList &lines, const QString &group, const QString &key, cons
     qsizetype end = start + 1;
     while (end < lines.size() && !isGroupHeader(lines.at(end)))
         ++end;
+    // The first entry of the key takes the new value; later duplicates go.
     bool replaced = false;
-    for (qsizetype i = end - 1; i > start; --i) {
-        if (isKeyLine(lines.at(i), key)) {
-            if (replaced) {
-                lines.removeAt(i);
-            } else {
-                lines[i] = entry;
-                replaced = true;
-            }
+    for (qsizetype i = start + 1; i < end;) {
+        if (!isKeyLine(lines.at(i), key)) {
+            ++i;
+        } else if (replaced) {
+            lines.removeAt(i);
+            --end;
+        } else {
+            lines[i] = entry;
+            replaced = true;
+            ++i;
         }
     }
     if (!replaced) {
