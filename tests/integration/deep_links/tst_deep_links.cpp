@@ -163,7 +163,7 @@ void TestDeepLinks::recognition_data()
     QTest::newRow("host payment, segment verifying") << "velmora://payment/verifying" << false;
     QTest::newRow("open a post") << "velmora://open/post/12" << false;
     QTest::newRow("other scheme") << "https://payment.verify/payment/verify" << false;
-    QTest::newRow("file") << "file:///tmp/payment.verify" << false;
+    QTest::newRow("file") << "file:///payment.verify" << false;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("not a link") << "payment.verify" << false;
 }
