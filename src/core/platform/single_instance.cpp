@@ -87,6 +87,17 @@ bool SingleInstance::listen()
 {
     if (m_server && m_server->isListening())
         return true;
+    // Another instance that started at the same moment may own the name already. Listening would
+    // replace its socket (with access options Qt moves a new socket over the old path), so ask first.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(m_name);
+        if (probe.state() == QLocalSocket::ConnectedState || probe.waitForConnected(1000)) {
+            probe.abort();
+            qCWarning(lcUi) << "Single instance: another instance is listening";
+            return false;
+        }
+    }
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -30,7 +30,8 @@ public:
     // running instance. True when one confirmed that it took them.
     QCoro::Task<bool> forwardToRunning(QStringList links,
                                        std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
-    // Starts listening for later starts. False when the name cannot be taken.
+    // Starts listening for later starts. False when another instance listens already (forward to
+    // it instead) or the name cannot be taken. A socket left by an instance that died is replaced.
     bool listen();
     bool isListening() const;
     QString serverName() const { return m_name; }

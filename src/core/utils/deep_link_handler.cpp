@@ -2,6 +2,7 @@
 
 #include "common/logging.h"
 #include "data/local/temp_db.h"
+#include "platform/single_instance.h"
 #include "platform/url_scheme_registrar.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,14 @@ void DeepLinkHandler::init(const QString &initialLink)
     }
     if (!initialLink.isEmpty())
         handleLink(initialLink);
+}
+
+void DeepLinkHandler::listenTo(SingleInstance *source)
+{
+    disconnect(m_linkSubscription);
+    m_linkSubscription = {};
+    if (source)
+        m_linkSubscription = connect(source, &SingleInstance::linkReceived, this, &DeepLinkHandler::handleLink);
 }
 
 void DeepLinkHandler::registerScheme()
@@ -135,4 +144,5 @@ void DeepLinkHandler::resetForTesting()
     m_processing = false;
     m_refresh = {};
     m_registrar.reset();
+    listenTo(nullptr);
 }

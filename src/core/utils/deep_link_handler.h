@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class SingleInstance;
 class UrlSchemeRegistrar;
 
 class DeepLinkHandler : public QObject
@@ -33,6 +34,8 @@ public:
     // Run once at start-up: registers the scheme, listens to TempDb::isLoggedIn and handles the
     // link the process was started with (empty when none). Later links come in through handleLink.
     void init(const QString &initialLink = QString());
+    // Takes later links from this source (a previous source is let go).
+    void listenTo(SingleInstance *source);
     // Called when the main window has been shown.
     void markReady();
     // A link from the platform (the start link or one forwarded by a later start).
@@ -69,4 +72,5 @@ private:
     bool m_processing = false;
     bool m_loginListenerAttached = false;
     int m_loginListenerId = 0;
+    QMetaObject::Connection m_linkSubscription;
 };

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <stdexcept>
 
 namespace {
@@ -482,10 +483,21 @@ void TestDeepLinks::singleInstanceInProcess()
     TempDb::isLoggedIn().setValue(true);
     handler().init();
     handler().markReady();
-    connect(&first, &SingleInstance::linkReceived, &handler(), &DeepLinkHandler::handleLink);
+    handler().listenTo(&first);
     QVERIFY(QCoro::waitFor(second.forwardToRunning(sent)));
     QCOMPARE(refresh.calls, 1);
     QCOMPARE(m_messages, QStringList{DeepLinkHandler::activatedMessage(30)});
+    // Listening to another source lets the first go.
+    SingleInstance other(name + QStringLiteral("-other"));
+    handler().listenTo(&other);
+    QVERIFY(QCoro::waitFor(second.forwardToRunning(sent)));
+    QCOMPARE(refresh.calls, 1);
+
+    // A second listener on the same name is refused and leaves the first reachable.
+    SingleInstance rival(name);
+    QVERIFY(!rival.listen());
+    QVERIFY(QCoro::waitFor(second.forwardToRunning({})));
+    QCOMPARE(activations.count(), 5); // the probe of the refused listener is no start
 
     QCOMPARE(SingleInstance::linksFromArguments({QStringLiteral("/usr/bin/velmora"), QStringLiteral("--flag"),
                                                  QStringLiteral("VELMORA://payment.verify"),
@@ -541,6 +553,20 @@ void TestDeepLinks::singleInstanceBetweenProcesses()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
+    // An instance killed while listening leaves its socket behind; the next start replaces it.
+    const QString staleName = name + QStringLiteral("-stale");
+    QProcess dying;
+    dying.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--listen-as"), staleName});
+    QVERIFY(dying.waitForReadyRead());
+    dying.kill();
+    QVERIFY(dying.waitForFinished());
+    SingleInstance replacement(staleName);
+    QVERIFY(replacement.listen());
+    QSignalSpy replaced(&replacement, &SingleInstance::linkReceived);
+    SingleInstance later(staleName);
+    QVERIFY(QCoro::waitFor(later.forwardToRunning({QStringLiteral("velmora://payment.verify")})));
+    QCOMPARE(replaced.count(), 1);
+
     // With no instance running, the second start is told so.
     first.deleteLater();
     QProcess lonely;
@@ -560,6 +586,14 @@ int main(int argc, char **argv)
         SingleInstance instance(args.at(2));
         const bool taken = QCoro::waitFor(instance.forwardToRunning(SingleInstance::linksFromArguments(args.mid(3))));
         return taken ? 0 : 3;
+    }
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--listen-as")) {
+        // Plays a running instance that is killed without closing its socket.
+        SingleInstance instance(args.at(2));
+        if (!instance.listen())
+            return 4;
+        QTextStream(stdout) << "listening" << Qt::endl;
+        return app.exec();
     }
     TestDeepLinks test;
     return QTest::qExec(&test, argc, argv);
