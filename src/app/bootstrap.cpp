@@ -1,6 +1,12 @@
 #include "bootstrap.h"
 
 #include "common/logging.h"
+#include "common/service_locator.h"
+#include "platform/single_instance.h"
+#include "repository/user_repository.h"
+#include "screen/splash/splash_bloc.h"
+#include "ui/snackbar_controller.h"
+#include "utils/deep_link_handler.h"
 #include "data/local/preference_store.h"
 #include "desktop_window.h"
 #include "setup_locator.h"
@@ -28,8 +34,8 @@ void afterNextFrame(QQuickWindow *window, QObject *context, F fn)
 }
 } // namespace
 
-BootstrapController::BootstrapController(QObject *parent)
-    : QObject(parent)
+BootstrapController::BootstrapController(QObject *router, SingleInstance *links, QString startLink, QObject *parent)
+    : QObject(parent), m_router(router), m_links(links), m_startLink(std::move(startLink))
 {
 }
 
@@ -56,6 +62,16 @@ QCoro::Task<> BootstrapController::run()
     QString error;
     try {
         co_await setupLocator();
+        // Links of the application's scheme: registered for this user, pending until the main
+        // window shows and a user is signed in.
+        auto &deepLinks = DeepLinkHandler::instance();
+        auto *users = locator().get<UserRepository>();
+        deepLinks.setRefreshUserData([users] { return users->refreshUserData(); });
+        connect(&deepLinks, &DeepLinkHandler::message, this, [](const QString &text) { showVelmoraSnackbarMessage(text); });
+        connect(locator().get<SplashBloc>(), &SplashBloc::readyForMain, this, [] { DeepLinkHandler::instance().markReady(); });
+        if (m_links)
+            deepLinks.listenTo(m_links);
+        deepLinks.init(m_startLink);
     } catch (const PreferenceTypeError &e) {
         error = e.message();
     } catch (const std::exception &e) {
@@ -71,6 +87,7 @@ QCoro::Task<> BootstrapController::run()
         Q_EMIT changed();
         co_return;
     }
+    m_splash = locator().get<SplashBloc>();
     m_ready = true;
     Q_EMIT changed();
     if (m_window)

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 
 class QQuickWindow;
+class SingleInstance;
 
 // Runs the bootstrap once the first frame is up and tells the root view what to show: the
 // loading view, the error screen, or the application.
@@ -13,9 +14,17 @@ class BootstrapController : public QObject
     Q_PROPERTY(bool ready READ isReady NOTIFY changed)
     Q_PROPERTY(bool failed READ isFailed NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // Set once ready: the start-up flow's state holder and the router.
+    Q_PROPERTY(QObject *splash READ splash NOTIFY changed)
+    Q_PROPERTY(QObject *router READ router CONSTANT)
 
 public:
-    explicit BootstrapController(QObject *parent = nullptr);
+    // router: the application's router; links: where later links arrive; startLink: the link the
+    // process was started with (empty when none).
+    BootstrapController(QObject *router, SingleInstance *links, QString startLink, QObject *parent = nullptr);
+
+    QObject *splash() const { return m_splash; }
+    QObject *router() const { return m_router; }
 
     bool isReady() const { return m_ready; }
     bool isFailed() const { return !m_error.isEmpty(); }
@@ -30,6 +39,10 @@ private:
     QCoro::Task<> run();
 
     QQuickWindow *m_window = nullptr;
+    QObject *m_router = nullptr;
+    QObject *m_splash = nullptr;
+    SingleInstance *m_links = nullptr;
+    QString m_startLink;
     bool m_started = false;
     bool m_ready = false;
     QString m_error;

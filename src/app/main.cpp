@@ -1,6 +1,10 @@
 #include "bootstrap.h"
 #include "desktop_window.h"
 #include "fonts.h"
+#include "app/router/router_model.h"
+#include "config/app_config.h"
+#include "platform/single_instance.h"
+#include "screen/splash/splash_state.h"
 #include "ui/snackbar_controller.h"
 
 #include <QGuiApplication>
@@ -10,6 +14,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QCoroTask>
 #include <QSGRendererInterface>
 #include <clocale>
 
@@ -31,9 +36,22 @@ int main(int argc, char *argv[])
     registerApplicationFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(config::kVersion));
     qmlRegisterSingletonInstance("Velmora.Core", 1, 0, "Snackbar", &SnackbarController::instance());
+    qmlRegisterUncreatableMetaObject(SplashState::staticMetaObject, "Velmora.Core", 1, 0, "SplashState", QString());
+    qmlRegisterUncreatableMetaObject(UpdateDownloadState::staticMetaObject, "Velmora.Core", 1, 0, "UpdateDownloadState", QString());
 
-    BootstrapController bootstrap;
+    // One running instance: a second start hands its link to the first and ends.
+    const QStringList links = SingleInstance::linksFromArguments(app.arguments().mid(1));
+    SingleInstance single;
+    if (QCoro::waitFor(single.forwardToRunning(links)))
+        return 0;
+    if (!single.listen() && QCoro::waitFor(single.forwardToRunning(links)))
+        return 0;
+
+    RouterModel router;
+    router.start();
+    BootstrapController bootstrap(&router, &single, links.value(0));
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(static_cast<QObject *>(&bootstrap))}});
@@ -42,6 +60,10 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     initDesktopWindow(window);
+    QObject::connect(&single, &SingleInstance::activationRequested, window, [window] {
+        ensureDesktopWindowVisible(window);
+        window->raise();
+    });
     bootstrap.start(window);
     return app.exec();
 }

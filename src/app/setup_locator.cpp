@@ -20,6 +20,7 @@
 #include "repository/url_repository.h"
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
+#include "screen/splash/splash_bloc.h"
 
 #include <QSqlDatabase>
 #include <stdexcept>
@@ -73,4 +74,7 @@ QCoro::Task<> setupLocator()
                                                          l.get<WatchingEpisodeDao>()));
     l.registerSingleton(std::make_unique<TicketRepository>(l.get<TicketApiService>()));
     l.registerSingleton(std::make_unique<UrlRepository>(l.get<UrlApiService>(), prefsHelper));
+
+    l.registerSingleton(std::make_unique<SplashBloc>(l.get<AppRepository>(), l.get<VideoRepository>(),
+                                                     l.get<UrlRepository>(), l.get<UserRepository>()));
 }

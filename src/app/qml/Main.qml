@@ -53,6 +53,9 @@ Window {
 
     Component {
         id: application
-        VelmoraApp {}
+        VelmoraApp {
+            router: window.bootstrap.router
+            splash: window.bootstrap.splash
+        }
     }
 }

@@ -85,6 +85,8 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        // A home of its own: no other running instance of the application is found or reached.
+        env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), data);
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
