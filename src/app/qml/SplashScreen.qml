@@ -48,11 +48,8 @@ Rectangle {
 
     Image {
         anchors.centerIn: parent
-        width: Math.min(parent.width * 0.4, 360)
-        height: width * 140 / 360
         source: "qrc:/Velmora/Ui/assets/img/logo_dark.svg"
         sourceSize: Qt.size(360, 140)
-        fillMode: Image.PreserveAspectFit
     }
 
     LoadingWidget {
