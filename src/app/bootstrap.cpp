@@ -4,6 +4,8 @@
 #include "common/service_locator.h"
 #include "platform/single_instance.h"
 #include "repository/user_repository.h"
+#include "repository/video_repository.h"
+#include "screen/main/main_frame.h"
 #include "screen/splash/splash_bloc.h"
 #include "ui/snackbar_controller.h"
 #include "utils/deep_link_handler.h"
@@ -92,4 +94,11 @@ QCoro::Task<> BootstrapController::run()
     Q_EMIT changed();
     if (m_window)
         afterNextFrame(m_window, this, [this] { ensureDesktopWindowVisible(m_window); });
+}
+
+QObject *BootstrapController::createMainFrame(QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    return new MainFrame(locator().get<UserRepository>(), locator().get<VideoRepository>(), owner);
 }

@@ -24,6 +24,8 @@ public:
     BootstrapController(QObject *router, SingleInstance *links, QString startLink, QObject *parent = nullptr);
 
     QObject *splash() const { return m_splash; }
+    // A fresh main-window frame state, owned by `owner` (the frame view).
+    Q_INVOKABLE QObject *createMainFrame(QObject *owner) const;
     QObject *router() const { return m_router; }
 
     bool isReady() const { return m_ready; }

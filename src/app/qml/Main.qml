@@ -56,6 +56,7 @@ Window {
         VelmoraApp {
             router: window.bootstrap.router
             splash: window.bootstrap.splash
+            frames: window.bootstrap
         }
     }
 }

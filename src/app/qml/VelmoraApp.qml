@@ -8,11 +8,13 @@ Rectangle {
     id: app
     required property QtObject router
     required property QtObject splash
+    required property QtObject frames
     color: Theme.backgroundColor
 
     Loader {
         anchors.fill: parent
-        sourceComponent: app.router.location === "/splash" ? splashPage : framePage
+        sourceComponent: app.router.location === "/splash" ? splashPage
+                        : app.router.inFrame ? framePage : windowPage
     }
 
     Component {
@@ -21,6 +23,14 @@ Rectangle {
     }
     Component {
         id: framePage
+        MainScreen {
+            id: mainScreen
+            router: app.router
+            frame: app.frames.createMainFrame(mainScreen)
+        }
+    }
+    Component {
+        id: windowPage
         FramePlaceholder { router: app.router }
     }
 

@@ -1,0 +1,98 @@
+#pragma once
+
+// The state behind the main window frame: the sidebar entries for the current location and
+// sign-in state, the header's links and account controls, the profile menu's subscription card,
+// the sidebar's cross-fade formulas, and sign-out. Everything here is derived from the router's
+// location and TempDb; the view only draws it.
+
+#include "common/observable.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+
+class UserRepository;
+class VideoRepository;
+
+class MainFrame : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY changed)
+    Q_PROPERTY(QVariantList mainItems READ mainItems NOTIFY changed)
+    Q_PROPERTY(QVariantList bottomItems READ bottomItems NOTIFY changed)
+    Q_PROPERTY(QVariantList headerLinks READ headerLinks NOTIFY changed)
+    Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY changed)
+    Q_PROPERTY(bool haveUnreadNotif READ haveUnreadNotif NOTIFY changed)
+    Q_PROPERTY(bool haveVip READ haveVip NOTIFY changed)
+    Q_PROPERTY(QString subscriptionText READ subscriptionText NOTIFY changed)
+    Q_PROPERTY(QString subscriptionButtonText READ subscriptionButtonText NOTIFY changed)
+    Q_PROPERTY(QString userName READ userName NOTIFY changed)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
+    Q_PROPERTY(QString avatarInitial READ avatarInitial NOTIFY changed)
+    Q_PROPERTY(bool menuVisible READ menuVisible NOTIFY menuVisibleChanged)
+    Q_PROPERTY(bool signingOut READ signingOut NOTIFY signingOutChanged)
+
+public:
+    MainFrame(UserRepository *users, VideoRepository *videos, QObject *parent = nullptr);
+    ~MainFrame() override;
+
+    QString location() const { return m_location; }
+    void setLocation(const QString &location);
+
+    QVariantList mainItems() const;
+    QVariantList bottomItems() const;
+    QVariantList headerLinks() const;
+    bool loggedIn() const;
+    bool haveUnreadNotif() const;
+    bool haveVip() const;
+    QString subscriptionText() const;
+    QString subscriptionButtonText() const;
+    QString userName() const;
+    QString avatarUrl() const;
+    QString avatarInitial() const;
+    bool menuVisible() const { return m_menuVisible; }
+    bool signingOut() const { return m_signingOut; }
+
+    // The sidebar's cross-fade at expansion t (0 collapsed, 1 expanded).
+    Q_INVOKABLE static double labelOpacity(double t);
+    Q_INVOKABLE static double markOpacity(double t);
+    Q_INVOKABLE static double logoOpacity(double t);
+    Q_INVOKABLE static bool canNavigateTo(const QString &path);
+
+    // The profile menu's hover rule: entering the avatar or the panel shows the menu and cancels a
+    // pending hide; leaving either schedules a hide after 180 ms; a tap outside hides at once.
+    Q_INVOKABLE void pointerEntered();
+    Q_INVOKABLE void pointerLeft();
+    Q_INVOKABLE void hideMenu();
+    static constexpr int kMenuHideDelayMs = 180;
+
+    // Signs out after the user confirmed; ends with navigateRequested("/main") on success.
+    Q_INVOKABLE void signOut();
+
+    // Digits 0-9 as "۰۱۲۳۴۵۶۷۸۹"; other characters unchanged.
+    static QString toPersianDigits(qint64 n);
+
+Q_SIGNALS:
+    void changed();
+    void menuVisibleChanged();
+    void signingOutChanged();
+    void navigateRequested(const QString &path);
+
+private:
+    QCoro::Task<> runSignOut();
+    void setMenuVisible(bool visible);
+    QVariantList itemsFor(bool bottom) const;
+
+    UserRepository *m_users;
+    VideoRepository *m_videos;
+    QString m_location;
+    bool m_menuVisible = false;
+    bool m_signingOut = false;
+    QTimer m_hideTimer;
+    ObservableValue<bool>::ListenerId m_loginListener = 0;
+    ObservableValue<bool>::ListenerId m_unreadListener = 0;
+    int m_vipListener = 0;
+};
