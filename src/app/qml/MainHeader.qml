@@ -124,7 +124,8 @@ Rectangle {
                 Layout.fillWidth: true
                 text: header.frame.subscriptionButtonText
                 font.family: Theme.dana
-                flat: true
+                palette.buttonText: Theme.blueColor
+                background: Rectangle { radius: 8; color: "transparent"; border.color: Theme.blueColor }
                 onClicked: { header.frame.hideMenu(); header.router.go("/subscription") }
             }
             RowLayout {
