@@ -275,7 +275,7 @@ void Api::addCatalogueRoutes()
             version.insert(QStringLiteral("version_name"), QStringLiteral("1.1.0 (%1)").arg(next));
             version.insert(QStringLiteral("description"),
                            QStringLiteral("• پخش روان‌تر در اینترنت‌های کند\n• امکان دانلود هم‌زمان چند قسمت\n• رفع مشکلات گزارش‌شده"));
-            version.insert(QStringLiteral("direct_download_link"), QStringLiteral("@MEDIA@/updates/velmora-setup-%1.exe").arg(next));
+            version.insert(QStringLiteral("direct_download_link"), QStringLiteral("@MEDIA@/updates/") + m_service.installerName());
         }
         bool unread = false;
         if (c.session && !c.session.pending) {

@@ -71,6 +71,16 @@ struct Service
     QString socketBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(socketPort); }
     QString mediaBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(mediaPort); }
     int updateVersion() const { return VELMORA_BUILD_NUMBER + 1; }
+    // The announced installer's file name: a runnable shell script where this service runs on
+    // Linux (so the whole update can be seen here), an ".exe" under Windows.
+    QString installerName() const
+    {
+#ifdef Q_OS_WIN
+        return QStringLiteral("velmora-setup-%1.exe").arg(updateVersion());
+#else
+        return QStringLiteral("velmora-setup-%1.run").arg(updateVersion());
+#endif
+    }
     QByteArray insertAddresses(const QByteArray &body) const;
     void log(const QString &line) const;
 };

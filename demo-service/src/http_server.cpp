@@ -286,7 +286,11 @@ public:
         connect(socket, &QTcpSocket::bytesWritten, this, [this] { pump(); });
         connect(socket, &QTcpSocket::disconnected, this, [this] { finishConnection(); });
         m_timer.setInterval(50);
-        connect(&m_timer, &QTimer::timeout, this, [this] { pump(); });
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            // A limited body earns one twentieth of its rate per tick; writes spend it.
+            m_allowance = qMin(m_allowance + qMax<qint64>(1, m_rate / 20), qMax<qint64>(1, m_rate / 4));
+            pump();
+        });
         onReadyRead();
     }
 
@@ -434,6 +438,7 @@ private:
         if (noBody)
             m_file.reset();
         m_rate = response.rate;
+        m_allowance = m_rate > 0 ? qMax<qint64>(1, m_rate / 20) : 0;
         if (m_rate > 0)
             m_timer.start();
         pump();
@@ -444,8 +449,9 @@ private:
         if (!m_busy || !m_socket)
             return;
         if (m_remaining > 0) {
-            qint64 budget = m_rate > 0 ? qMax<qint64>(1, m_rate / 20) : kChunk;
-            if (m_rate > 0 && !m_timer.isActive())
+            // Without a rate the socket's buffer bounds each round; with one, the earned allowance.
+            qint64 budget = m_rate > 0 ? m_allowance : kChunk;
+            if (m_rate > 0 && budget <= 0)
                 return;
             while (m_remaining > 0 && budget > 0 && m_socket->bytesToWrite() < 4 * kChunk) {
                 const qint64 take = qMin(qMin(budget, m_remaining), kChunk);
@@ -462,8 +468,10 @@ private:
                 m_socket->write(chunk);
                 m_remaining -= chunk.size();
                 budget -= chunk.size();
-                if (m_rate > 0)
+                if (m_rate > 0) {
+                    m_allowance -= chunk.size();
                     break;
+                }
             }
             if (m_remaining > 0)
                 return;
@@ -490,6 +498,7 @@ private:
     std::unique_ptr<QFile> m_file;
     qint64 m_remaining = 0;
     qint64 m_rate = 0;
+    qint64 m_allowance = 0; // bytes a rate-limited body may still send before the next tick
     QTimer m_timer;
     bool m_busy = false;
     bool m_closeAfter = false;

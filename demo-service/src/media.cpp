@@ -170,12 +170,25 @@ bool MediaSite::prepare(QString &error)
         }
     }
 
-    // The update installer: a small deterministic file and its detached Ed25519 signature.
-    QByteArray installer = "MZ velmora demo installer, build " + QByteArray::number(m_service.updateVersion()) + "\n";
+    // The update installer: a small deterministic file and its detached Ed25519 signature. Under
+    // Linux it is a shell script that installs nothing and only records that it ran (in
+    // "$XDG_STATE_HOME/velmora-demo/installer.log"), padded with comment lines after its exit.
+    const QByteArray build = QByteArray::number(m_service.updateVersion());
+#ifdef Q_OS_WIN
+    QByteArray installer = "MZ velmora demo installer, build " + build + "\n";
+#else
+    QByteArray installer = "#!/bin/sh\n"
+                           "# Velmora demo installer, build " + build + ": installs nothing, records that it ran.\n"
+                           "state=\"${XDG_STATE_HOME:-$HOME/.local/state}/velmora-demo\"\n"
+                           "mkdir -p \"$state\" && printf 'build %s installer ran %s\\n' " + build
+        + " \"$(date -u +%Y-%m-%dT%H:%M:%SZ)\" >> \"$state/installer.log\"\n"
+          "echo \"Velmora demo installer, build " + build + "\"\n"
+          "exit 0\n";
+#endif
     QByteArray block = QCryptographicHash::hash(installer, QCryptographicHash::Sha512);
     while (installer.size() < 384 * 1024) {
         block = QCryptographicHash::hash(block, QCryptographicHash::Sha512);
-        installer += block;
+        installer += "# " + block.toHex() + '\n';
     }
     m_installer = installer;
     QFile key(QStringLiteral(":/keys/update-signing-demo.pem"));
@@ -213,9 +226,9 @@ HttpResponse MediaSite::handle(HttpRequest &request)
         return serveFile(request, file, file.endsWith(QLatin1String(".jpg")) ? "image/jpeg" : "image/png");
     }
     if (parts.value(0) == QLatin1String("updates") && parts.size() == 2) {
-        const QString name = QStringLiteral("velmora-setup-%1.exe").arg(m_service.updateVersion());
+        const QString name = m_service.installerName();
         if (parts[1] == name)
-            return serveBytes(request, m_installer, "application/vnd.microsoft.portable-executable", m_started);
+            return serveBytes(request, m_installer, name.endsWith(QLatin1String(".exe")) ? "application/vnd.microsoft.portable-executable" : "application/x-sh", m_started);
         if (parts[1] == name + QStringLiteral(".sig"))
             return serveBytes(request, m_installerSignature, "application/octet-stream", m_started);
     }

@@ -2,6 +2,9 @@
 #include "demo_fixture.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QWebSocket>
 
@@ -177,6 +180,23 @@ private slots:
         QByteArray tampered = file.body;
         tampered[100] = char(tampered[100] ^ 1);
         QVERIFY(!crypto::ed25519Verify(publicKey, tampered, signature.body));
+#ifndef Q_OS_WIN
+        // Here the installer is a script that only records that it ran.
+        QVERIFY(installer.path().endsWith(QStringLiteral(".run")));
+        QTemporaryDir state;
+        QFile script(state.filePath(QStringLiteral("setup.run")));
+        QVERIFY(script.open(QIODevice::WriteOnly) && script.write(file.body) == file.body.size());
+        script.close();
+        QProcess sh;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        sh.setProcessEnvironment(env);
+        sh.start(QStringLiteral("sh"), {script.fileName()});
+        QVERIFY(sh.waitForFinished(10000) && sh.exitCode() == 0);
+        QFile log(state.filePath(QStringLiteral("velmora-demo/installer.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().startsWith("build " + QByteArray::number(VELMORA_BUILD_NUMBER + 1) + " installer ran "));
+#endif
         control(m_demo, "POST", QStringLiteral("/control/update?required=1"));
         QCOMPARE(m_demo.call("GET", QStringLiteral("/startup")).result().toObject().value(QStringLiteral("version")).toObject().value(QStringLiteral("requires_version")).toInt(),
                  VELMORA_BUILD_NUMBER + 1);
@@ -265,6 +285,20 @@ private slots:
         control(m_demo, "DELETE", QStringLiteral("/control/faults"));
         QVERIFY(media ? m_demo.send("GET", m_demo.mediaUrl(QStringLiteral("/media/movies/1001/dubbed/480p-x264.mkv")), {{"Range", "bytes=0-9"}}).status == 206
                       : m_demo.call("GET", QStringLiteral("/startup")).ok());
+    }
+
+    // A slowed body really arrives at about its rate, whatever the reader's pace.
+    void slowBodyKeepsItsRate()
+    {
+        control(m_demo, "POST", QStringLiteral("/control/faults?rule=/media/*=slow-body:262144"));
+        const QUrl url = m_demo.mediaUrl(QStringLiteral("/media/movies/1001/dubbed/480p-x264.mkv"));
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResult r = m_demo.send("GET", url, {{"Range", "bytes=0-524287"}});
+        QCOMPARE(r.status, 206);
+        QCOMPARE(r.body.size(), 524288);
+        QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+        control(m_demo, "DELETE", QStringLiteral("/control/faults"));
     }
 
     void changingEtagAndMalformedSwitches()
