@@ -3,6 +3,7 @@
 #include "common/logging.h"
 #include "net/http_types.h"
 #include "platform/installer_verifier.h"
+#include "platform/update_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QProcess>
 #include <QCoroSignal>
 #include <QUrl>
 
@@ -127,10 +127,10 @@ QCoro::Task<AppUpdateHelper::DownloadResult> AppUpdateHelper::downloadUpdate(QPo
 {
     using Kind = DownloadResult::Kind;
     QDir dir(updatesDir());
-    if (dir.exists())
-        dir.removeRecursively();
-    if (!QDir().mkpath(dir.path())) {
-        qCWarning(lcDownload) << "Update folder cannot be created";
+    update_files::removeFolder(dir.path());
+    QString folderProblem;
+    if (!update_files::preparePrivateFolder(dir.path(), &folderProblem)) {
+        qCWarning(lcDownload) << "Update folder cannot be used:" << folderProblem;
         co_return DownloadResult{Kind::OtherError, {}, downloadFailedMessage()};
     }
     const QString target = dir.filePath(fileNameFromUrl(url));
@@ -208,15 +208,14 @@ QCoro::Task<AppUpdateHelper::DownloadResult> AppUpdateHelper::downloadUpdate(QPo
 
 void AppUpdateHelper::cleanupLeftoverUpdates()
 {
-    QDir dir(updatesDir());
-    if (dir.exists() && !dir.removeRecursively())
+    if (!update_files::removeFolder(updatesDir()))
         qCWarning(lcDownload) << "Leftover updates could not be removed completely";
 }
 
 QString AppUpdateHelper::openInstallerAndExit(const QString &path)
 {
     const auto verifier = InstallerVerifier::createDefault();
-    Launcher launcher{[](const QString &p) { return QProcess::startDetached(p, {}); },
+    Launcher launcher{[](const QString &p) { return update_files::startInstallerDetached(p); },
                       [](int code) {
                           QCoreApplication::exit(code);
                       }};

@@ -17,6 +17,8 @@
 #include "net/connection_checker.h"
 #include "net/dio_helper.h"
 #include "platform/installer_verifier.h"
+#include "platform/update_files.h"
+#include "config/app_config.h"
 #include "repository/app_repository.h"
 #include "repository/url_repository.h"
 #include "repository/user_repository.h"
@@ -207,6 +209,7 @@ private Q_SLOTS:
 
         QVERIFY(m_tmp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(m_tmp.path()).filePath(QStringLiteral("state"))));
     }
 
     void init()
@@ -328,18 +331,24 @@ private Q_SLOTS:
         for (qsizetype i = 1; i + 1 < downloads.size(); ++i)
             QCOMPARE(downloads[i].kind(), DKind::UpdateDownloadDownloading);
 
-        // The demo signs its installer with the key this build trusts.
+        // The demo signs its installer with the key this build trusts; here it is a script that
+        // records its run, so the real start is seen.
         const auto verifier = InstallerVerifier::createDefault();
         QStringList started;
         QList<int> exits;
         const AppUpdateHelper::Launcher launcher{[&](const QString &p) {
                                                      started.append(p);
-                                                     return true;
+                                                     return update_files::startInstallerDetached(p);
                                                  },
                                                  [&](int code) { exits.append(code); }};
         QVERIFY(AppUpdateHelper::openInstallerAndExit(path, *verifier, launcher).isEmpty());
         QCOMPARE(started, QStringList{path});
         QCOMPARE(exits, QList<int>{0});
+        const QString installerLog = QDir(m_tmp.path()).filePath(QStringLiteral("state/velmora-demo/installer.log"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(installerLog), 10000);
+        QFile logFile(installerLog);
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        QVERIFY(logFile.readAll().startsWith("build " + QByteArray::number(config::kBuildNumber + 1) + " installer ran "));
 
         // Reset after ready: the prompt goes back to idle and the installer is gone.
         c->bloc->resetAppUpdateDownload();

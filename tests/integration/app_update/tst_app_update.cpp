@@ -5,6 +5,7 @@
 #include "fixture_server.h"
 #include "net/http_types.h"
 #include "platform/installer_verifier.h"
+#include "platform/update_files.h"
 #include "utils/app_update_helper.h"
 
 #include <QDir>
@@ -350,6 +351,76 @@ private Q_SLOTS:
         QVERIFY(!dir.exists());
         AppUpdateHelper::cleanupLeftoverUpdates(); // nothing there: no failure
         QVERIFY(!dir.exists());
+    }
+
+    // Another user's link or folder in the shared temporary directory must never make the
+    // application delete outside its folder or run a file someone else could swap.
+    void foreignFolderShapes()
+    {
+        const QString updates = AppUpdateHelper::updatesDir();
+        QTemporaryDir victim;
+        QVERIFY(writeFile(QDir(victim.path()).filePath("document.txt"), "keep me"));
+        QVERIFY(QFile::link(victim.path(), updates));
+
+        // A link in the folder's place is removed as a link; its target is not entered.
+        AppUpdateHelper::cleanupLeftoverUpdates();
+        QVERIFY(!QFileInfo(updates).isSymLink() && !QFileInfo::exists(updates));
+        QCOMPARE(readFile(QDir(victim.path()).filePath("document.txt")), QByteArray("keep me"));
+
+        // The same link when a download starts: the download goes into a fresh private folder.
+        QVERIFY(QFile::link(victim.path(), updates));
+        m_fixture.setFallback([](const RecordedRequest &) { return CannedResponse{200, "application/octet-stream", "MZ-installer"}; });
+        auto r = download(nullptr, {}, m_fixture.baseUrl() + "/dl/setup.exe");
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY(!QFileInfo(updates).isSymLink());
+        QCOMPARE(readFile(QDir(victim.path()).filePath("document.txt")), QByteArray("keep me"));
+        QVERIFY(!QFile::exists(QDir(victim.path()).filePath("setup.exe")));
+
+        // A folder others may write into is closed to them before anything is saved in it.
+        AppUpdateHelper::cleanupLeftoverUpdates();
+        QVERIFY(QDir().mkpath(updates));
+        QVERIFY(QFile::setPermissions(updates, QFileDevice::Permissions(0x7777)));
+        QString reason;
+        QVERIFY(update_files::preparePrivateFolder(updates, &reason));
+        QCOMPARE(QFileInfo(updates).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+
+        // A plain file in the folder's place is not a folder.
+        AppUpdateHelper::cleanupLeftoverUpdates();
+        QVERIFY(writeFile(updates, "not a folder"));
+        QVERIFY(!update_files::preparePrivateFolder(updates, &reason));
+        QVERIFY(!reason.isEmpty());
+        AppUpdateHelper::cleanupLeftoverUpdates();
+        QVERIFY(!QFileInfo::exists(updates));
+        m_fixture.setFallback({});
+    }
+
+    // The real start: a verified script saved without the execute bit runs detached.
+    void verifiedInstallerReallyStarts()
+    {
+        const QDir dir(AppUpdateHelper::updatesDir());
+        QVERIFY(update_files::preparePrivateFolder(dir.path()));
+        const QString marker = QDir(m_tmp.path()).filePath("installer-ran");
+        const QString path = dir.filePath("velmora-setup-101.run");
+        QVERIFY(writeFile(path, "#!/bin/sh\necho ran > '" + QFile::encodeName(marker) + "'\n"));
+        QVERIFY(!(QFileInfo(path).permissions() & QFileDevice::ExeOwner));
+        QVERIFY(sign(m_privateKey, path));
+
+        QList<int> exits;
+        const AppUpdateHelper::Launcher launcher{[](const QString &p) { return update_files::startInstallerDetached(p); },
+                                                 [&](int code) { exits.append(code); }};
+        QCOMPARE(AppUpdateHelper::openInstallerAndExit(path, Ed25519InstallerVerifier(m_publicKey), launcher), QString());
+        QCOMPARE(exits, QList<int>{0});
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(marker), QByteArray("ran\n"), 10000);
+
+        // A file that cannot be executed is reported, and the application does not end.
+        exits.clear();
+        const QString broken = dir.filePath("broken-setup.run");
+        QVERIFY(writeFile(broken, pattern(4096)));
+        QVERIFY(sign(m_privateKey, broken));
+        QCOMPARE(AppUpdateHelper::openInstallerAndExit(broken, Ed25519InstallerVerifier(m_publicKey), launcher),
+                 QStringLiteral("اجرای فایل نصب ممکن نشد"));
+        QVERIFY(exits.isEmpty());
     }
 
     // The detached Ed25519 check and what openInstallerAndExit does with its answer.
