@@ -2,6 +2,7 @@
 #include "desktop_window.h"
 #include "fonts.h"
 #include "app/router/router_model.h"
+#include "common/service_locator.h"
 #include "config/app_config.h"
 #include "platform/single_instance.h"
 #include "screen/splash/splash_state.h"
@@ -49,21 +50,28 @@ int main(int argc, char *argv[])
     if (!single.listen() && QCoro::waitFor(single.forwardToRunning(links)))
         return 0;
 
-    RouterModel router;
-    router.start();
-    BootstrapController bootstrap(&router, &single, links.value(0));
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(static_cast<QObject *>(&bootstrap))}});
-    engine.load(QUrl(QStringLiteral("qrc:/Velmora/qml/Main.qml")));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (!window)
-        return 1;
-    initDesktopWindow(window);
-    QObject::connect(&single, &SingleInstance::activationRequested, window, [window] {
-        ensureDesktopWindowVisible(window);
-        window->raise();
-    });
-    bootstrap.start(window);
-    return app.exec();
+    int code = 0;
+    {
+        RouterModel router;
+        router.start();
+        BootstrapController bootstrap(&router, &single, links.value(0));
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(static_cast<QObject *>(&bootstrap))}});
+        engine.load(QUrl(QStringLiteral("qrc:/Velmora/qml/Main.qml")));
+        auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        if (!window)
+            return 1; // the window could not be made
+        initDesktopWindow(window);
+        QObject::connect(&single, &SingleInstance::activationRequested, window, [window] {
+            ensureDesktopWindowVisible(window);
+            window->raise();
+        });
+        bootstrap.start(window);
+        code = app.exec();
+    }
+    // The registry's services (database connection, network, state holders) end while the
+    // application object still exists, after the window that used them.
+    locator().reset();
+    return code;
 }

@@ -106,7 +106,8 @@ Rectangle {
                 radius: 2
                 color: Qt.rgba(1, 1, 1, 0.15)
                 Rectangle {
-                    anchors.right: parent.right
+                    // Fills from the start of the line: the right edge in this mirrored layout.
+                    anchors.left: parent.left
                     height: parent.height
                     radius: 2
                     width: parent.width * overlay.splashState.progressFraction
@@ -124,7 +125,9 @@ Rectangle {
                 }
                 Item { Layout.fillWidth: true }
                 Text {
-                    text: overlay.splashState.amountText
+                    // A right-to-left mark first: the line starts with digits and Latin units,
+                    // and would otherwise be laid out as a left-to-right paragraph.
+                    text: "\u200F" + overlay.splashState.amountText
                     color: Qt.rgba(1, 1, 1, 0.8)
                     font.family: Theme.vazir
                     font.pixelSize: 13
