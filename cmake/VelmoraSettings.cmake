@@ -21,6 +21,8 @@ set(VELMORA_SUPPORT_TELEGRAM "https://t.me/velmora_support" CACHE STRING "Suppor
 set(VELMORA_SUPPORT_WHATSAPP "https://wa.me/989000000000" CACHE STRING "Support chat address (WhatsApp)")
 set(VELMORA_UPDATE_PUBLIC_KEY "" CACHE STRING
     "Base64 Ed25519 public key that signs update installers (empty: the demo key under demo-service/keys)")
+set(VELMORA_UPDATE_PUBLISHER "Velmora" CACHE STRING
+    "Windows: the publisher name (signer certificate's subject) that update installers must carry")
 
 foreach(_name VELMORA_LINK_FILE_ID VELMORA_ADDRESS_KEY VELMORA_ADDRESS_IV)
   string(LENGTH "${${_name}}" _len)
