@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, starts the demo service and opens the application on it.
 # Closing the application also stops the demo service this script started.
+# VELMORA_DEMO_ARGS passes switches to the demo service, e.g. "--announce-update --bandwidth 65536".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,8 @@ data_dir="${VELMORA_DEMO_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/velmora-demo
 service_pid=
 if [ -x "$service" ]; then
   log=$(mktemp -t velmora-demo.XXXXXX.log)
-  "$service" --data "$data_dir" >"$log" 2>&1 &
+  read -r -a demo_args <<<"${VELMORA_DEMO_ARGS:-}"
+  "$service" --data "$data_dir" "${demo_args[@]}" >"$log" 2>&1 &
   service_pid=$!
   trap 'kill "$service_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 600); do
