@@ -306,18 +306,42 @@ private Q_SLOTS:
         QVERIFY(verticalLine(w, 1196, 1204, border));
     }
 
+    // While the start-up bundle is on its way the splash shows: the logo on black, no dialog.
+    void splashWhileStarting()
+    {
+        DemoService service;
+        QVERIFY2(service.start({QStringLiteral("--fault"), QStringLiteral("/api/startup=latency:6000")}), qPrintable(service.log()));
+        const QByteArray text = fetch(service.linkUrl() + QStringLiteral("/"));
+        const QImage w = runAndShoot(QStringLiteral("splash"), text, 3000);
+        QVERIFY(!w.isNull());
+        QVERIFY(countColour(w, QRect(0, 0, 1280, 150), qRgb(0, 0, 0)) > 40000);
+        // The logo in the middle: light and accent pixels where the rest is black.
+        QVERIFY(countColour(w, QRect(440, 200, 400, 320), qRgb(0, 0, 0)) < 38000);
+        QVERIFY(countColour(w, QRect(440, 160, 400, 400), qRgb(0x2B, 0x2B, 0x2B)) < 100);
+    }
+
     void mainFrameAfterASuccessfulStart()
     {
         DemoService service;
         QVERIFY2(service.start(), qPrintable(service.log()));
         const QByteArray text = fetch(service.linkUrl() + QStringLiteral("/"));
-        const QImage w = runAndShoot(QStringLiteral("main_frame_signed_out"), text, 8000);
+        AppRun run(text);
+        QVERIFY(run.started());
+        QTest::qWait(8000);
+        QImage w = run.shoot(QStringLiteral("main_frame_signed_out"));
         QVERIFY(!w.isNull());
         // Frame background, the 80-wide sidebar on the right with its border, and the signed-out
         // header button in the accent colour at the left end of the header.
         QVERIFY(countColour(w, QRect(300, 200, 600, 300), qRgb(0x0B, 0x0B, 0x0D)) > 20000);
-        QVERIFY(countColour(w, QRect(1199, 100, 2, 500), qRgb(0x1B, 0x1B, 0x22)) > 50);
+        QVERIFY(verticalLine(w, 1196, 1204, qRgb(0x1B, 0x1B, 0x22)));
         QVERIFY(countColour(w, QRect(0, 0, 200, 54), qRgb(0x29, 0xB6, 0xF6)) > 300);
+
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return;
+        QVERIFY(run.hover(QPoint(1240, 360)));
+        QTest::qWait(800);
+        w = run.shoot(QStringLiteral("main_frame_signed_out_expanded"));
+        QVERIFY(verticalLine(w, 1008, 1020, qRgb(0x1B, 0x1B, 0x22)));
     }
 };
 
