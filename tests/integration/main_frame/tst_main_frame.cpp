@@ -71,18 +71,36 @@ private Q_SLOTS:
     void menuStaysOpenWhileThePointerTravels()
     {
         MainFrame frame(nullptr, nullptr);
-        frame.pointerEntered();
+        frame.pointerEntered("avatar");
         QVERIFY(frame.menuVisible());
-        frame.pointerLeft();           // leaves the avatar...
+        frame.pointerLeft("avatar");          // leaves the avatar...
         QTest::qWait(MainFrame::kMenuHideDelayMs / 3);
-        frame.pointerEntered();        // ...and reaches the panel in time
+        frame.pointerEntered("panel");        // ...and reaches the panel in time
         QTest::qWait(MainFrame::kMenuHideDelayMs * 2);
         QVERIFY(frame.menuVisible());
-        frame.pointerLeft();
+        frame.pointerLeft("panel");
         QTRY_VERIFY_WITH_TIMEOUT(!frame.menuVisible(), 2000);
-        frame.pointerEntered();
-        frame.hideMenu();              // a tap outside
+        frame.pointerEntered("avatar");
+        frame.hideMenu();                     // a tap outside
         QVERIFY(!frame.menuVisible());
+    }
+
+    // One fast pointer move may report entering the panel before leaving the avatar.
+    void enterReportedBeforeLeaveKeepsTheMenu()
+    {
+        MainFrame frame(nullptr, nullptr);
+        frame.pointerEntered("avatar");
+        frame.pointerEntered("panel");
+        frame.pointerLeft("avatar");
+        QTest::qWait(MainFrame::kMenuHideDelayMs * 2);
+        QVERIFY(frame.menuVisible());
+
+        // Once hidden, the panel counts as left: leaving the avatar later still closes the menu.
+        frame.hideMenu();
+        frame.pointerEntered("avatar");
+        QVERIFY(frame.menuVisible());
+        frame.pointerLeft("avatar");
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.menuVisible(), 2000);
     }
 
     void subscriptionCard()

@@ -168,18 +168,23 @@ void MainFrame::setMenuVisible(bool visible)
     if (m_menuVisible == visible)
         return;
     m_menuVisible = visible;
+    if (!visible)
+        m_hoveredAreas.remove(QStringLiteral("panel")); // a hidden panel reports no leave
     Q_EMIT menuVisibleChanged();
 }
 
-void MainFrame::pointerEntered()
+void MainFrame::pointerEntered(const QString &area)
 {
+    m_hoveredAreas.insert(area);
     m_hideTimer.stop();
     setMenuVisible(true);
 }
 
-void MainFrame::pointerLeft()
+void MainFrame::pointerLeft(const QString &area)
 {
-    m_hideTimer.start();
+    m_hoveredAreas.remove(area);
+    if (m_hoveredAreas.isEmpty())
+        m_hideTimer.start();
 }
 
 void MainFrame::hideMenu()

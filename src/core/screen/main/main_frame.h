@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QSet>
 #include <QTimer>
 #include <QVariantList>
 
@@ -62,10 +63,12 @@ public:
     Q_INVOKABLE static double logoOpacity(double t);
     Q_INVOKABLE static bool canNavigateTo(const QString &path);
 
-    // The profile menu's hover rule: entering the avatar or the panel shows the menu and cancels a
-    // pending hide; leaving either schedules a hide after 180 ms; a tap outside hides at once.
-    Q_INVOKABLE void pointerEntered();
-    Q_INVOKABLE void pointerLeft();
+    // The profile menu's hover rule: entering the avatar or the panel ("avatar", "panel") shows
+    // the menu and cancels a pending hide; once the pointer is over neither, a hide follows after
+    // 180 ms; a tap outside hides at once. Areas are tracked apart, so one pointer move that enters
+    // the panel and leaves the avatar closes nothing whichever of the two is reported first.
+    Q_INVOKABLE void pointerEntered(const QString &area);
+    Q_INVOKABLE void pointerLeft(const QString &area);
     Q_INVOKABLE void hideMenu();
     static constexpr int kMenuHideDelayMs = 180;
 
@@ -92,6 +95,7 @@ private:
     bool m_menuVisible = false;
     bool m_signingOut = false;
     QTimer m_hideTimer;
+    QSet<QString> m_hoveredAreas;
     ObservableValue<bool>::ListenerId m_loginListener = 0;
     ObservableValue<bool>::ListenerId m_unreadListener = 0;
     int m_vipListener = 0;
