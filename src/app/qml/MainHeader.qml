@@ -43,6 +43,7 @@ Rectangle {
     }
 
     Row {
+        id: accountRow
         anchors.verticalCenter: parent.verticalCenter
         anchors.right: parent.right
         anchors.rightMargin: 20
@@ -75,25 +76,14 @@ Rectangle {
             palette.buttonText: "black"
             onClicked: header.router.go(header.frame.loggedIn ? "/subscription" : "/auth")
         }
-        Rectangle {
+        HeaderAvatar {
             id: avatar
             visible: header.frame.loggedIn
             anchors.verticalCenter: parent.verticalCenter
-            width: 32; height: 32; radius: 16
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Theme.desktopAccentDarkColor }
-                GradientStop { position: 1; color: Theme.blueColor }
-            }
-            Text {
-                anchors.centerIn: parent
-                text: header.frame.avatarInitial
-                color: "white"
-                font.family: Theme.dana
-                font.pixelSize: 13
-                font.weight: Font.ExtraBold
-            }
-            HoverHandler { onHoveredChanged: hovered ? header.frame.pointerEntered() : header.frame.pointerLeft() }
+            size: 32
+            source: header.frame.avatarUrl
+            initial: header.frame.avatarInitial
+            HoverHandler { onHoveredChanged: hovered ? header.frame.pointerEntered("avatar") : header.frame.pointerLeft("avatar") }
             TapHandler { onTapped: { header.frame.hideMenu(); header.router.go("/profile") } }
         }
     }
@@ -102,7 +92,8 @@ Rectangle {
     Popup {
         id: menu
         visible: header.frame.menuVisible && header.frame.loggedIn
-        x: avatar.mapToItem(header, 0, 0).x - 8 - (width - avatar.width)
+        // Its left edge 8 to the left of the avatar's left edge (x is never mirrored).
+        x: accountRow.x + avatar.x - 8
         y: 54 + 10 - 11
         width: 280
         padding: 16
@@ -111,7 +102,7 @@ Rectangle {
         background: Rectangle { color: Theme.dialogColor; radius: 14; border.color: Qt.rgba(1, 1, 1, 0.08) }
         contentItem: ColumnLayout {
             spacing: 10
-            HoverHandler { onHoveredChanged: hovered ? header.frame.pointerEntered() : header.frame.pointerLeft() }
+            HoverHandler { onHoveredChanged: hovered ? header.frame.pointerEntered("panel") : header.frame.pointerLeft("panel") }
             Text {
                 Layout.fillWidth: true
                 text: header.frame.subscriptionText
@@ -130,12 +121,27 @@ Rectangle {
             }
             RowLayout {
                 spacing: 8
-                Text { text: header.frame.userName; color: "white"; elide: Text.ElideRight; Layout.fillWidth: true; font.family: Theme.dana; font.pixelSize: 14 }
+                HeaderAvatar {
+                    size: 36
+                    source: header.frame.avatarUrl
+                    initial: header.frame.avatarInitial
+                }
+                // The name next to the avatar and the badge right after it, at the line's start.
+                Text {
+                    text: header.frame.userName
+                    color: "white"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.maximumWidth: 150
+                    font.family: Theme.dana
+                    font.pixelSize: 14
+                }
                 Rectangle {
                     radius: 8; height: 20; width: badge.implicitWidth + 12
                     color: header.frame.haveVip ? Qt.rgba(0.3, 0.7, 0.3, 0.25) : Qt.rgba(1, 1, 1, 0.1)
                     Text { id: badge; anchors.centerIn: parent; text: header.frame.haveVip ? "فعال" : "غیرفعال"; color: "white"; font.family: Theme.vazir; font.pixelSize: 11 }
                 }
+                Item { Layout.fillWidth: true }
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
             Repeater {
@@ -156,7 +162,9 @@ Rectangle {
                     HoverHandler { id: itemHover }
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
-                        x: 8
+                        // The start of the line: the right edge in this mirrored layout.
+                        anchors.left: parent.left
+                        anchors.leftMargin: 8
                         spacing: 10
                         Image { source: "qrc:/Velmora/Ui/" + parent.parent.modelData.icon; sourceSize: Qt.size(18, 18); anchors.verticalCenter: parent.verticalCenter }
                         Text { text: parent.parent.modelData.label; color: "white"; font.family: Theme.dana; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }

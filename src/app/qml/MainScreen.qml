@@ -77,6 +77,7 @@ Rectangle {
         modal: true
         padding: 24
         background: Rectangle { color: Theme.dialogColor; radius: 16 }
+        Overlay.modal: Rectangle { color: Theme.barrierColor }
         contentItem: ColumnLayout {
             spacing: 20
             Text {
@@ -98,7 +99,14 @@ Rectangle {
                     text: "بله"
                     font.family: Theme.dana
                     flat: true
-                    palette.buttonText: Theme.redColor
+                    // A flat button of this style draws its text in the window colour: set it here.
+                    contentItem: Text {
+                        text: parent.text
+                        font: parent.font
+                        color: Theme.redColor
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     onClicked: { confirm.close(); root.frame.signOut() }
                 }
             }

@@ -9,6 +9,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     padding: 0
     background: Rectangle { color: Theme.dialogColor; radius: 12 }
+    Overlay.modal: Rectangle { color: Theme.barrierColor }
 
     contentItem: Item {
         implicitWidth: 300

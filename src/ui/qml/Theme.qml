@@ -24,6 +24,8 @@ QtObject {
     readonly property color windowColor: "#121216"
     readonly property color supportBgColor: "#0C0C14"
     readonly property color dialogColor: "#2B2B2B"
+    // The veil behind modal dialogs: black at 55 %.
+    readonly property color barrierColor: Qt.rgba(0, 0, 0, 0.55)
 
     readonly property string dana: "dana"
     readonly property string vazir: "vazir"

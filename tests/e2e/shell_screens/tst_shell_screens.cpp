@@ -304,6 +304,25 @@ private Q_SLOTS:
         w = run.shoot(QStringLiteral("main_frame_signed_in_collapsed_again"));
         QVERIFY(!verticalLine(w, 1008, 1020, border));
         QVERIFY(verticalLine(w, 1196, 1204, border));
+
+        // The profile menu opens on the avatar (left end of the header) as a 280-wide panel whose
+        // left edge is 8 left of the avatar's, and stays open when the pointer jumps into it in
+        // one move.
+        QVERIFY(run.hover(QPoint(34, 26)));
+        QTest::qWait(400);
+        QVERIFY(run.hover(QPoint(35, 27)));
+        QTest::qWait(400);
+        QVERIFY(run.hover(QPoint(150, 300)));
+        QTest::qWait(600);
+        w = run.shoot(QStringLiteral("main_frame_profile_menu"));
+        const QRect panel = boxOfColour(w, QRect(0, 40, 400, 500), qRgb(0x2B, 0x2B, 0x2B));
+        QVERIFY2(panel.isValid() && panel.height() > 300, "the menu panel is open");
+        QVERIFY2(qAbs(panel.left() - 11) <= 3 && qAbs(panel.width() - 280) <= 4,
+                 qPrintable(QStringLiteral("panel at %1, %2 wide").arg(panel.left()).arg(panel.width())));
+        QVERIFY(run.hover(QPoint(700, 500)));
+        QTest::qWait(600);
+        w = run.shoot(QStringLiteral("main_frame_profile_menu_closed"));
+        QVERIFY(!boxOfColour(w, QRect(0, 40, 400, 500), qRgb(0x2B, 0x2B, 0x2B)).isValid());
     }
 
     // While the start-up bundle is on its way the splash shows: the logo on black, no dialog.
