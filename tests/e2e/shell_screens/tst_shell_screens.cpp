@@ -3,6 +3,7 @@
 // build, and the main window frame after a successful start. Each screenshot is kept in the
 // build folder ("screenshots/") for a person to look at.
 
+#include "config/app_config.h"
 #include "demo_service.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QSslError>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -209,6 +211,11 @@ private Q_SLOTS:
     {
         // No stored address and nothing at the build's link address on this test's loopback:
         // every attempt fails quickly and the offline dialog shows.
+        const QUrl link(QString::fromLatin1(config::kLinkUrl));
+        QTcpSocket probe;
+        probe.connectToHost(link.host(), quint16(link.port(80)));
+        QVERIFY2(!probe.waitForConnected(1000),
+                 "something answers at the build's link address (a demo service started by scripts/run.sh?)");
         const QImage w = runAndShoot(QStringLiteral("splash_offline"), {}, 6000);
         QVERIFY(!w.isNull());
         // The dialog card (0xFF2B2B2B) in the middle, the accent "دانلود ها" button on it.
