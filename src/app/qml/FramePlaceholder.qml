@@ -1,10 +1,20 @@
 import QtQuick
 import Velmora.Ui
 
-// Stands in for the main window frame until it is built: shows where the router is.
+// Stands in for a full-window page (sign-in, player) until its screen is built: its placeholder
+// title when the argument is missing, otherwise where the router is.
 Rectangle {
+    id: page
     required property QtObject router
     color: Theme.desktopBgColor
+
+    VelmoraBackButton {
+        // The line's start: the top right corner in this mirrored layout.
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 24
+        router: page.router
+    }
 
     Column {
         anchors.centerIn: parent
@@ -16,10 +26,11 @@ Rectangle {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: router.location
+            text: router.placeholderTitle.length > 0 ? router.placeholderTitle : router.location
             color: Theme.desktopMutedColor
             font.family: Theme.dana
-            font.pixelSize: 14
+            font.pixelSize: 16
+            font.weight: Font.Medium
         }
     }
 }

@@ -51,12 +51,15 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
+            // The page: its placeholder when its argument is missing; until the page's screen
+            // exists, its path.
             Text {
                 anchors.centerIn: parent
-                text: root.router.location
+                text: root.router.placeholderTitle.length > 0 ? root.router.placeholderTitle : root.router.location
                 color: Theme.desktopMutedColor
                 font.family: Theme.dana
-                font.pixelSize: 14
+                font.pixelSize: 16
+                font.weight: Font.Medium
             }
         }
     }

@@ -11,10 +11,20 @@ Rectangle {
     required property QtObject frames
     color: Theme.backgroundColor
 
-    Loader {
-        anchors.fill: parent
-        sourceComponent: app.router.location === "/splash" ? splashPage
-                        : app.router.inFrame ? framePage : windowPage
+    // One view per entry of the router's root stack; only the top one shows. Entries below it
+    // stay alive, so a frame covered by a window page (the player) comes back as it was left.
+    Repeater {
+        model: app.router.rootEntries
+        delegate: Loader {
+            required property int index
+            required property bool isFrame
+            required property string path
+            width: app.width
+            height: app.height
+            visible: index === app.router.rootEntries.count - 1
+            enabled: visible
+            sourceComponent: isFrame ? framePage : path === "/splash" ? splashPage : windowPage
+        }
     }
 
     Component {

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void frameAndWindowStacks();
     void goReplacesTheStackAndClosesItsPages();
     void backButton();
+    void rootEntriesKeepCoveredPages();
     void sidebarEntries();
     void sidebarSelection_data();
     void sidebarSelection();
@@ -272,6 +273,51 @@ void TestRouter::frameAndWindowStacks()
     QVERIFY(!router.push(QStringLiteral("/nowhere")));
     QVERIFY(!router.go(QString()));
     QCOMPARE(router.location(), QStringLiteral("/auth"));
+}
+
+// The view's list of root entries: covering the frame with the player and popping it neither
+// removes nor re-inserts the frame's row, so its page keeps its state; go replaces everything.
+void TestRouter::rootEntriesKeepCoveredPages()
+{
+    RouterModel router;
+    RootEntriesModel *entries = router.rootEntries();
+    router.start();
+    QCOMPARE(entries->rowCount(), 1);
+    QCOMPARE(entries->data(entries->index(0), RootEntriesModel::PathRole).toString(), QStringLiteral("/splash"));
+    QVERIFY(!entries->data(entries->index(0), RootEntriesModel::IsFrameRole).toBool());
+
+    QVERIFY(router.go(QStringLiteral("/main")));
+    QCOMPARE(entries->rowCount(), 1);
+    QVERIFY(entries->data(entries->index(0), RootEntriesModel::IsFrameRole).toBool());
+    const int frameKey = entries->data(entries->index(0), RootEntriesModel::EntryKeyRole).toInt();
+
+    QSignalSpy removed(entries, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(entries, &QAbstractItemModel::rowsInserted);
+    QVERIFY(router.push(QStringLiteral("/post-details"))); // a frame page: the frame's row stays
+    QCOMPARE(removed.count() + inserted.count(), 0);
+    QCOMPARE(router.placeholderTitle(), QStringLiteral("جزئیات"));
+    QVERIFY(router.push(QStringLiteral("/player")));
+    QCOMPARE(entries->rowCount(), 2);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+    QCOMPARE(router.placeholderTitle(), QStringLiteral("پخش‌کننده"));
+    QVERIFY(router.pop());
+    QCOMPARE(entries->rowCount(), 1);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(1).toInt(), 1);
+    QCOMPARE(entries->data(entries->index(0), RootEntriesModel::EntryKeyRole).toInt(), frameKey);
+    QCOMPARE(router.location(), QStringLiteral("/post-details"));
+
+    // go to another frame route keeps the frame; through a window page it builds a new one.
+    QVERIFY(router.go(QStringLiteral("/search")));
+    QCOMPARE(entries->data(entries->index(0), RootEntriesModel::EntryKeyRole).toInt(), frameKey);
+    QCOMPARE(router.placeholderTitle(), QString());
+    QVERIFY(router.go(QStringLiteral("/auth")));
+    QCOMPARE(entries->rowCount(), 1);
+    QCOMPARE(entries->data(entries->index(0), RootEntriesModel::PathRole).toString(), QStringLiteral("/auth"));
+    QVERIFY(router.go(QStringLiteral("/main")));
+    QVERIFY(entries->data(entries->index(0), RootEntriesModel::IsFrameRole).toBool());
+    QVERIFY(entries->data(entries->index(0), RootEntriesModel::EntryKeyRole).toInt() != frameKey);
 }
 
 void TestRouter::goReplacesTheStackAndClosesItsPages()

@@ -165,5 +165,19 @@ void RouterModel::changed()
     const QString path = location();
     if (!path.isEmpty())
         m_lastAppLocation = path;
+    QList<RootEntriesModel::Row> rows;
+    rows.reserve(m_root.size());
+    for (const RootEntry &entry : m_root) {
+        if (entry.isFrame)
+            rows.append({entry.frameKey, true, QString()});
+        else
+            rows.append({entry.page.key, false, entry.page.path});
+    }
+    m_entries.sync(rows);
     Q_EMIT locationChanged();
+}
+
+QString RouterModel::placeholderTitle() const
+{
+    return routes::placeholderFor(location(), argument()).value_or(QString());
 }

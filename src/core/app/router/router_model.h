@@ -5,6 +5,7 @@
 // pages. go/push/pop/canPop act on it; every page gets a key that is new for each visit, so the
 // view creates a fresh state holder per page and closes it with the page.
 
+#include "app/router/root_entries_model.h"
 #include "app/router/route_table.h"
 
 #include <QList>
@@ -22,6 +23,10 @@ class RouterModel : public QObject
     Q_PROPERTY(bool showsHeader READ showsHeader NOTIFY locationChanged)
     Q_PROPERTY(bool canPop READ canPop NOTIFY locationChanged)
     Q_PROPERTY(QString lastAppLocation READ lastAppLocation NOTIFY locationChanged)
+    // The placeholder title shown instead of the top page's screen when its argument is missing.
+    Q_PROPERTY(QString placeholderTitle READ placeholderTitle NOTIFY locationChanged)
+    // The root stack for the view (window pages and frames, bottom first).
+    Q_PROPERTY(RootEntriesModel *rootEntries READ rootEntries CONSTANT)
 
 public:
     struct Page
@@ -65,6 +70,8 @@ public:
     bool inFrame() const;
     bool showsHeader() const;
     QString lastAppLocation() const { return m_lastAppLocation; }
+    QString placeholderTitle() const;
+    RootEntriesModel *rootEntries() { return &m_entries; }
 
     const QList<RootEntry> &rootStack() const { return m_root; }
     // Keys of the pages that are still on a stack (the view keeps their holders open).
@@ -85,6 +92,7 @@ private:
     void changed();
 
     QList<RootEntry> m_root;
+    RootEntriesModel m_entries;
     QString m_lastAppLocation = QStringLiteral("/splash");
     int m_nextKey = 0;
 };
