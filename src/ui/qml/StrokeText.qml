@@ -1,48 +1,49 @@
 import QtQuick
 
-// Text drawn with a black outline 3 pixels wide under the fill, centred (used over video).
+// Text drawn twice at the same place: first a black outline 3 pixels wide (hidden from
+// accessibility), then the fill on top; centred. textScale enlarges both alike (subtitles).
 Item {
     id: root
     property string text
     property color color: "white"
     property font font
+    property real textScale: 1.0
     implicitWidth: fill.implicitWidth
     implicitHeight: fill.implicitHeight
 
-    Text {
-        anchors.fill: parent
+    component Layer: Text {
         text: root.text
-        font: root.font
+        font.family: root.font.family
+        font.weight: root.font.weight
+        font.italic: root.font.italic
+        font.pixelSize: Math.max(1, Math.round((root.font.pixelSize > 0 ? root.font.pixelSize : 16) * root.textScale))
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        color: "black"
-        style: Text.Outline
-        styleColor: "black"
+    }
+
+    Item {
+        anchors.fill: parent
         Accessible.ignored: true
-        // A thicker outline: the same text offset in the four directions.
+        // The outline: the text in black shifted to every point of a 3-pixel ring, with Qt's own
+        // one-pixel outline filling the gaps between them.
         Repeater {
-            model: [[-2, 0], [2, 0], [0, -2], [0, 2]]
-            Text {
+            model: [[-3, 0], [3, 0], [0, -3], [0, 3], [-2, -2], [2, -2], [-2, 2], [2, 2]]
+            Layer {
                 required property var modelData
                 x: modelData[0]
                 y: modelData[1]
-                width: parent.width
-                text: root.text
-                font: root.font
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
+                width: root.width
+                height: root.height
                 color: "black"
+                style: Text.Outline
+                styleColor: "black"
                 Accessible.ignored: true
             }
         }
     }
-    Text {
+    Layer {
         id: fill
         anchors.fill: parent
-        text: root.text
-        font: root.font
         color: root.color
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
     }
 }

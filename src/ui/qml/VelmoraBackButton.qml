@@ -2,16 +2,20 @@ import QtQuick
 import QtQuick.Controls
 
 // A 40 × 40 rounded button with a left arrow (mirrored for right to left) and the tooltip
-// "بازگشت". The page decides where back leads (pop, or "/main" when nothing can be popped).
+// "بازگشت". A click goes back through the router the page hands it: the current page is popped
+// when there is one to pop, otherwise the router goes to "/main".
 AbstractButton {
     id: button
+    property QtObject router: null
     width: 40
     height: 40
     hoverEnabled: true
+    onClicked: if (button.router) button.router.back()
 
-    ToolTip.visible: hovered
-    ToolTip.delay: 400
-    ToolTip.text: "بازگشت"
+    VelmoraToolTip {
+        visible: button.hovered
+        text: "بازگشت"
+    }
 
     background: Rectangle {
         radius: 12
