@@ -39,7 +39,7 @@ bool isJsonContentType(const QString &contentType)
         || mime == QLatin1String("text/json");
 }
 
-QString transportErrorText(QNetworkReply::NetworkError error)
+QString transportErrorTextImpl(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::OperationCanceledError:
@@ -236,7 +236,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
     }
     if (cancel && cancel->isCancelled()) {
         outcome.failed = true;
-        outcome.clientMessage = transportErrorText(QNetworkReply::OperationCanceledError);
+        outcome.clientMessage = transportErrorTextImpl(QNetworkReply::OperationCanceledError);
         co_return outcome;
     }
 
@@ -343,7 +343,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
     const QNetworkReply::NetworkError error = reply->error();
     if (!statusAttr.isValid() || statusAttr.toInt() <= 0) {
         outcome.failed = true;
-        outcome.clientMessage = transportErrorText(error);
+        outcome.clientMessage = transportErrorTextImpl(error);
         qCDebug(lcNet) << methodName(parts.method) << logging::redactUrl(url) << "failed:" << reply->errorString();
         co_return outcome;
     }
@@ -392,4 +392,9 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
     }
     outcome.response = std::move(response);
     co_return outcome;
+}
+
+QString DioHelper::transportErrorText(QNetworkReply::NetworkError error)
+{
+    return transportErrorTextImpl(error);
 }

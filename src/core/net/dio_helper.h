@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QString>
@@ -57,6 +58,9 @@ public:
     HttpClient getLinkDio(const QString &linkUrl = {});
 
     QNetworkAccessManager *networkAccessManager() const { return m_nam.get(); }
+
+    // The client's own text for a transport failure (time-out, refused, dropped, ...).
+    static QString transportErrorText(QNetworkReply::NetworkError error);
 
     // Base64 SHA-256 of the certificate's DER SubjectPublicKeyInfo (44 characters), or the empty
     // text when the certificate cannot be read.

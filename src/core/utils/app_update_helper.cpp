@@ -1,6 +1,7 @@
 #include "app_update_helper.h"
 
 #include "common/logging.h"
+#include "net/dio_helper.h"
 #include "net/http_types.h"
 #include "platform/installer_verifier.h"
 #include "platform/update_files.h"
@@ -48,7 +49,10 @@ QCoro::Task<bool> stream(QNetworkReply *reply, Transfer *t)
     auto checkStatus = [reply, t]() {
         if (t->status != 0)
             return;
-        t->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || status.toInt() == 0)
+            return; // no answer (yet)
+        t->status = status.toInt();
         if (t->status < 200 || t->status > 299) {
             t->badStatus = true;
             return;
@@ -83,8 +87,7 @@ QCoro::Task<bool> stream(QNetworkReply *reply, Transfer *t)
     });
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
-    if (reply->error() == QNetworkReply::NoError)
-        checkStatus(); // an empty body gives no readyRead
+    checkStatus(); // an empty body gives no readyRead, and an error status may come without one
     co_return !t->badStatus && !t->writeFailed && reply->error() == QNetworkReply::NoError;
 }
 
@@ -159,6 +162,7 @@ QCoro::Task<AppUpdateHelper::DownloadResult> AppUpdateHelper::downloadUpdate(QPo
     const bool ok = co_await stream(reply, &transfer);
     QObject::disconnect(cancelConnection);
     const QString errorText = reply->errorString();
+    const QNetworkReply::NetworkError transportError = reply->error();
     reply->deleteLater();
     file.close();
 
@@ -172,7 +176,7 @@ QCoro::Task<AppUpdateHelper::DownloadResult> AppUpdateHelper::downloadUpdate(QPo
         if (transfer.writeFailed)
             co_return DownloadResult{Kind::OtherError, {}, downloadFailedMessage()};
         qCWarning(lcDownload) << "Update download failed:" << logging::redactUrl(address) << errorText;
-        co_return DownloadResult{Kind::ClientError, {}, downloadFailedMessage()};
+        co_return DownloadResult{Kind::ClientError, {}, DioHelper::transportErrorText(transportError)};
     }
 
     if (onProgress) {

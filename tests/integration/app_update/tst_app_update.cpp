@@ -271,7 +271,11 @@ private Q_SLOTS:
         QTest::newRow("server error") << "/broken.exe" << 503 << int(Kind::ClientError) << "دانلود با خطا مواجه شد (503)";
         QTest::newRow("redirect to a missing file") << "/moved.exe" << 302 << int(Kind::ClientError)
                                                     << "دانلود با خطا مواجه شد (404)";
-        QTest::newRow("connection dropped") << "/dropped.exe" << 0 << int(Kind::ClientError) << "دانلود با خطا مواجه شد";
+        QTest::newRow("error status without a body") << "/empty-error.exe" << 410 << int(Kind::ClientError)
+                                                     << "دانلود با خطا مواجه شد (410)";
+        // A transport failure shows the HTTP client's own text.
+        QTest::newRow("connection dropped") << "/dropped.exe" << 0 << int(Kind::ClientError) << "سرور اتصال را قطع کرد";
+        QTest::newRow("connection refused") << "refused" << -1 << int(Kind::ClientError) << "اتصال به سرور برقرار نشد";
     }
     void downloadFailures()
     {
@@ -288,13 +292,23 @@ private Q_SLOTS:
             CannedResponse drop;
             drop.closeWithoutAnswer = true;
             m_fixture.setResponse(path, drop);
-        } else {
+        } else if (status == 410) {
+            m_fixture.setResponse(path, CannedResponse{status, "text/plain", ""});
+        } else if (status > 0) {
             m_fixture.setResponse(path, CannedResponse{status, "text/html", "<html>error</html>"});
         }
         m_fixture.setResponse("/missing.exe", CannedResponse{404, "text/html", "<html>404</html>"});
 
+        QString url = m_fixture.baseUrl() + path;
+        if (status == -1) {
+            // A loopback port nobody listens on.
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            url = QStringLiteral("http://127.0.0.1:%1/setup.exe").arg(probe.serverPort());
+            probe.close();
+        }
         Progress progress;
-        const auto r = download(nullptr, progress.callback(), m_fixture.baseUrl() + path);
+        const auto r = download(nullptr, progress.callback(), url);
         QCOMPARE(int(r.kind), kind);
         QCOMPARE(r.message, message);
         QVERIFY(progress.calls.isEmpty());
