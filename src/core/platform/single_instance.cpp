@@ -51,7 +51,7 @@ QStringList SingleInstance::linksFromArguments(const QStringList &arguments)
 {
     QStringList links;
     for (const QString &argument : arguments) {
-        const QUrl url(argument.trimmed(), QUrl::StrictMode);
+        const QUrl url(argument.trimmed(), QUrl::TolerantMode);
         if (url.isValid() && url.scheme().compare(QLatin1String("velmora"), Qt::CaseInsensitive) == 0)
             links.append(argument.trimmed());
     }

@@ -67,7 +67,8 @@ bool DeepLinkHandler::isPaymentVerify(const QUrl &link)
 
 void DeepLinkHandler::handleLink(const QString &link)
 {
-    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    // Tolerant: a browser may hand back a query with characters it did not encode.
+    const QUrl url(link.trimmed(), QUrl::TolerantMode);
     if (!url.isValid() || !isPaymentVerify(url))
         return;
     m_paymentPending = true;

@@ -159,6 +159,7 @@ void TestDeepLinks::recognition_data()
     QTest::newRow("path ending payment.verify") << "velmora://app/x/payment.verify" << true;
     QTest::newRow("path containing payment/verify") << "velmora://app/payment/verify/now" << true;
     QTest::newRow("no authority") << "velmora:payment/verify" << true;
+    QTest::newRow("unencoded characters in the query") << "velmora://payment.verify?ref=a b|c&msg=ok" << true;
     QTest::newRow("cancel page") << "velmora://payment/cancel?token=t" << false;
     QTest::newRow("host payment, verify only in query") << "velmora://payment/?step=verify" << false;
     QTest::newRow("host payment, segment verifying") << "velmora://payment/verifying" << false;
@@ -501,8 +502,9 @@ void TestDeepLinks::singleInstanceInProcess()
 
     QCOMPARE(SingleInstance::linksFromArguments({QStringLiteral("/usr/bin/velmora"), QStringLiteral("--flag"),
                                                  QStringLiteral("VELMORA://payment.verify"),
+                                                 QStringLiteral("velmora://payment.verify?ref=a b|c"),
                                                  QStringLiteral("https://x/y")}),
-             QStringList{QStringLiteral("VELMORA://payment.verify")});
+             (QStringList{QStringLiteral("VELMORA://payment.verify"), QStringLiteral("velmora://payment.verify?ref=a b|c")}));
     QVERIFY(SingleInstance::defaultServerName().startsWith(QLatin1String("velmora-")));
     QCOMPARE(SingleInstance::defaultServerName(), SingleInstance::defaultServerName());
 }
