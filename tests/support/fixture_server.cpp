@@ -135,7 +135,11 @@ void RawHttpServer::serve(QTcpSocket *socket)
             }
             response = *decided;
         }
+        const bool cutShort = response.declaredLength > response.body.size();
+        const qint64 announced = cutShort ? response.declaredLength : response.body.size();
         socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " X\r\nContent-Type: " + response.contentType
-                      + "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n" + response.body);
+                      + "\r\nContent-Length: " + QByteArray::number(announced) + "\r\n\r\n" + response.body);
+        if (cutShort)
+            socket->disconnectFromHost();
     });
 }

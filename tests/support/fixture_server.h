@@ -32,6 +32,7 @@ struct CannedResponse
     QByteArray body;
     bool closeWithoutAnswer = false; // drop the connection instead of answering
     QList<QPair<QByteArray, QByteArray>> headers; // extra headers
+    qint64 declaredLength = -1; // RawHttpServer: a larger Content-Length, the body cut short and the connection closed
 };
 
 class FixtureServer : public QAbstractHttpServer

@@ -319,12 +319,14 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
         });
     }
     auto currentHop = std::make_shared<QUrl>(url);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, pinnedOnce, currentHop](const QUrl &target) {
+    auto refusedRedirect = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, pinnedOnce, currentHop, refusedRedirect](const QUrl &target) {
         const QUrl from = *currentHop;
         const bool downgrade = from.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
         const bool leavesPinnedHost = *pinnedOnce && target.host() != from.host();
         if (downgrade || leavesPinnedHost) {
             qCWarning(lcNet) << "Refused a redirect to" << logging::redactUrl(target);
+            *refusedRedirect = true;
             reply->abort();
             return;
         }
@@ -340,11 +342,26 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
+    QNetworkReply::NetworkError error = reply->error();
+    // Qt ends a reply whose transfer time-out ran out by aborting it, which reads as cancelled:
+    // when neither the caller nor a refused redirect cancelled it, it timed out.
+    if (error == QNetworkReply::OperationCanceledError && !(cancel && cancel->isCancelled()) && !*refusedRedirect)
+        error = QNetworkReply::TimeoutError;
     if (!statusAttr.isValid() || statusAttr.toInt() <= 0) {
         outcome.failed = true;
         outcome.clientMessage = transportErrorTextImpl(error);
         qCDebug(lcNet) << methodName(parts.method) << logging::redactUrl(url) << "failed:" << reply->errorString();
+        co_return outcome;
+    }
+
+    // A status line arrived, but the body did not arrive whole (dropped, cancelled, timed out):
+    // a transport failure, never a short body taken for the answer.
+    const bool transportBroke = (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || error == QNetworkReply::ProtocolFailure;
+    if (transportBroke) {
+        outcome.failed = true;
+        outcome.clientMessage = transportErrorTextImpl(error);
+        qCDebug(lcNet) << methodName(parts.method) << logging::redactUrl(url) << "broke off:" << reply->errorString();
         co_return outcome;
     }
 

@@ -16,6 +16,7 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 
 class DioHelper;
@@ -27,6 +28,8 @@ public:
     QCoro::Task<HttpOutcome> send(HttpRequestParts parts, QPointer<CancelToken> cancel = nullptr) const;
 
     const QString &baseUrl() const { return m_baseUrl; }
+    // How long a request may go without any data moving before it fails as timed out (60 s).
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeoutMs = static_cast<int>(timeout.count()); }
     const QString &apiHost() const { return m_apiHost; }
     const QString &pin() const { return m_pin; }
     bool isApiClient() const { return m_isApi; }

@@ -3,6 +3,7 @@
 
 #include "data/local/temp_db.h"
 #include "data/remote/api_service/base_api_service.h"
+#include "data/remote/api_service/video_api_service.h"
 #include "fixture_server.h"
 #include "net/connection_checker.h"
 #include "net/dio_helper.h"
@@ -11,6 +12,8 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -136,6 +139,80 @@ private Q_SLOTS:
         }
     }
 
+    // A status line followed by a body that breaks off is a dropped connection, for the API client
+    // and for the link client alike (a cut address text must never be taken for the whole).
+    void bodyCutShortIsATransportFailure()
+    {
+        RawHttpServer raw;
+        raw.setHandler([](const QByteArray &) {
+            CannedResponse r{200, "application/json", "{\"status\":true,\"message\":\"\",\"res"};
+            r.declaredLength = 400;
+            return std::optional<CannedResponse>(r);
+        });
+        QVERIFY(raw.start());
+        pointAt(raw.baseUrl(), QString());
+        const auto r = get(QStringLiteral("/startup"));
+        QVERIFY(!r.status);
+        QCOMPARE(r.message.value_or(QString()), QStringLiteral("سرور اتصال را قطع کرد"));
+
+        raw.setHandler([](const QByteArray &) {
+            CannedResponse r{200, "text/plain", "U2FsdGVkX1+cut"};
+            r.declaredLength = 64;
+            return std::optional<CannedResponse>(r);
+        });
+        HttpRequestParts parts;
+        parts.path = QStringLiteral("/");
+        const HttpClient linkClient = m_dio->getLinkDio(raw.baseUrl());
+        const HttpOutcome link = QCoro::waitFor(linkClient.send(parts));
+        QVERIFY(link.failed);
+        QCOMPARE(link.clientMessage, QStringLiteral("سرور اتصال را قطع کرد"));
+    }
+
+    // A server that accepts and then says nothing: the request times out with the time-out text,
+    // not the cancellation one (Qt reports its own time-out as an abort).
+    void silentServerTimesOut()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        HttpClient client = m_dio->getLinkDio(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+        client.setTimeout(std::chrono::milliseconds(300));
+        HttpRequestParts parts;
+        parts.path = QStringLiteral("/");
+        const HttpOutcome outcome = QCoro::waitFor(client.send(parts));
+        QVERIFY(outcome.failed);
+        QCOMPARE(outcome.clientMessage, QStringLiteral("زمان انتظار برای پاسخ سرور به پایان رسید"));
+
+        // Cancelled by the caller it stays "cancelled".
+        CancelToken token;
+        QTimer::singleShot(100, &token, &CancelToken::cancel);
+        client.setTimeout(std::chrono::milliseconds(5000));
+        const HttpOutcome cancelled = QCoro::waitFor(client.send(parts, &token));
+        QCOMPARE(cancelled.clientMessage, QStringLiteral("درخواست لغو شد"));
+    }
+
+    // Texts from the service placed in a path stay one segment on the wire.
+    void pathSegmentsFromDataAreEncoded_data()
+    {
+        QTest::addColumn<QString>("taxonomy");
+        QTest::addColumn<QByteArray>("requestLine");
+        QTest::newRow("plain") << "genres" << QByteArray("GET /api/archive/genres/5?");
+        QTest::newRow("slash, query and fragment") << "a/../b?x#y" << QByteArray("GET /api/archive/a%2F..%2Fb%3Fx%23y/5?");
+        QTest::newRow("parent") << ".." << QByteArray("GET /api/archive//5?");
+        QTest::newRow("percent") << "100%" << QByteArray("GET /api/archive/100%25/5?");
+    }
+    void pathSegmentsFromDataAreEncoded()
+    {
+        QFETCH(QString, taxonomy);
+        QFETCH(QByteArray, requestLine);
+        RawHttpServer raw("{\"status\":true,\"result\":[]}");
+        QVERIFY(raw.start());
+        pointAt(raw.baseUrl(), QString());
+        VideoApiService videos(m_dio.get());
+        QVERIFY(QCoro::waitFor(videos.getPostWithTaxonomy(taxonomy, 5, 0, QString(), QString(), 0, 1)).status);
+        QCOMPARE(raw.requests().size(), 1);
+        QVERIFY2(raw.requests().first().startsWith(requestLine), raw.requests().first().left(80).constData());
+    }
+
     void baseWithTrailingSlashIsJoinedOnce()
     {
         pointAt(m_server->baseUrl() + QLatin1Char('/'), m_cert.pin);
@@ -230,6 +307,8 @@ private Q_SLOTS:
         QTest::newRow("500 html") << 500 << QByteArray("text/html") << QByteArray("  <html><body>Bad gateway</body></html>\n")
                                   << false << "<html><body>Bad gateway</body></html>";
         QTest::newRow("500 empty") << 500 << QByteArray("text/html") << QByteArray() << false << "پاسخ ناموفق از سرور (کد 500)";
+        QTest::newRow("500 message null") << 500 << QByteArray("application/json") << QByteArray("{\"message\":null}") << false
+                                          << "پاسخ ناموفق از سرور (کد 500)";
         QTest::newRow("401 object without message") << 401 << QByteArray("application/json") << QByteArray(R"({"error":1})")
                                                     << false << "پاسخ ناموفق از سرور (کد 401)";
     }

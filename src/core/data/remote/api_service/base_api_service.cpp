@@ -29,7 +29,7 @@ std::optional<QString> BaseApiService::messageFromData(const HttpResponse &respo
         if (!response.json.isObject())
             return std::nullopt;
         const QJsonValue m = response.json.toObject().value(u"message");
-        if (m.isUndefined())
+        if (m.isUndefined() || m.isNull()) // null reads as absent, as everywhere else
             return std::nullopt;
         if (m.isString() && !m.toString().trimmed().isEmpty())
             return m.toString().trimmed();

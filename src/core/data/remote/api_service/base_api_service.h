@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QUrl>
 #include <optional>
 
 class BaseApiService
@@ -80,6 +81,16 @@ public:
     static QString serverErrorMessage() { return QStringLiteral("در سرور خطایی رخ داده است"); }
     static QString invalidResponseMessage() { return QStringLiteral("پاسخ سرور نامعتبر است"); }
     static QString connectionErrorMessage() { return QStringLiteral("مشکلی در اتصال به سرور رخ داده است"); }
+
+    // A text placed in a request path as one segment: "/", "?", "#" and "%" are encoded, and a
+    // segment of dots (which addresses resolve, even encoded) is left empty, so the text cannot
+    // change which address is asked for.
+    static QString pathSegment(const QString &text)
+    {
+        if (text == QLatin1String(".") || text == QLatin1String(".."))
+            return {};
+        return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    }
 
 protected:
     DioHelper *dio() const { return m_dio; }

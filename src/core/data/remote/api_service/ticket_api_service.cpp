@@ -42,19 +42,19 @@ QCoro::Task<ApiResponse<QList<Department>>> TicketApiService::getDepartments()
 
 QCoro::Task<ApiResponse<QList<Ticket>>> TicketApiService::getTickets(QString kind)
 {
-    return get<QList<Ticket>>(QLatin1Char('/') + kind + QStringLiteral("/list"), &json::objectListResult<Ticket>);
+    return get<QList<Ticket>>(QLatin1Char('/') + pathSegment(kind) + QStringLiteral("/list"), &json::objectListResult<Ticket>);
 }
 
 QCoro::Task<ApiResponse<TicketDetails>> TicketApiService::getTicketDetails(QString kind, qint64 id)
 {
-    return get<TicketDetails>(QLatin1Char('/') + kind + QLatin1Char('/') + QString::number(id),
+    return get<TicketDetails>(QLatin1Char('/') + pathSegment(kind) + QLatin1Char('/') + QString::number(id),
                               &json::objectResult<TicketDetails>);
 }
 
 QCoro::Task<ApiResponse<NoData>> TicketApiService::replyTicket(QString kind, qint64 id, QString content)
 {
     FormBody form{{QStringLiteral("content"), std::move(content)}};
-    return post<NoData>(QLatin1Char('/') + kind + QLatin1Char('/') + QString::number(id) + QStringLiteral("/reply"),
+    return post<NoData>(QLatin1Char('/') + pathSegment(kind) + QLatin1Char('/') + QString::number(id) + QStringLiteral("/reply"),
                         &ignoreResult, std::move(form));
 }
 

@@ -222,12 +222,12 @@ QCoro::Task<ApiResponse<NoData>> UserApiService::removeFromList(qint64 listId, q
 
 QCoro::Task<ApiResponse<QList<Post>>> UserApiService::getWatchStatusPosts(QString statusKey, int page)
 {
-    return get<QList<Post>>(QStringLiteral("/watch_status_posts/") + statusKey, &json::objectListResult<Post>,
+    return get<QList<Post>>(QStringLiteral("/watch_status_posts/") + pathSegment(statusKey), &json::objectListResult<Post>,
                             pageQuery(page));
 }
 
 QCoro::Task<ApiResponse<NoData>> UserApiService::deleteWatchStatusPost(QString statusKey, qint64 postId)
 {
-    return del<NoData>(QStringLiteral("/watch_status_posts/%1/%2/delete").arg(statusKey).arg(postId), &ignoreResult,
+    return del<NoData>(QStringLiteral("/watch_status_posts/") + pathSegment(statusKey) + QLatin1Char('/') + QString::number(postId) + QStringLiteral("/delete"), &ignoreResult,
                        deleteMethodBody());
 }

@@ -50,7 +50,7 @@ QCoro::Task<ApiResponse<QList<Post>>> VideoApiService::getPostWithTaxonomy(QStri
                                                                            QString type, QString orderBy, int imdb,
                                                                            int page)
 {
-    QString path = QStringLiteral("/archive/") + taxonomy + QLatin1Char('/') + num(id);
+    QString path = QStringLiteral("/archive/") + pathSegment(taxonomy) + QLatin1Char('/') + num(id);
     QueryParams query{
         {QStringLiteral("genre"), num(genre)},
         {QStringLiteral("type"), type},
@@ -68,7 +68,7 @@ QCoro::Task<ApiResponse<QList<Post>>> VideoApiService::getPosts(QString type, in
                                                                 QString miniSerial, QString free, QString isDubbed,
                                                                 int page)
 {
-    QString path = QStringLiteral("/archive/") + type;
+    QString path = QStringLiteral("/archive/") + pathSegment(type);
     QueryParams query{
         {QStringLiteral("genre"), num(genre)},
         {QStringLiteral("imdb"), num(imdb)},
