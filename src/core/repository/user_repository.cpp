@@ -1,6 +1,7 @@
 #include "user_repository.h"
 
 #include "common/logging.h"
+#include "data/local/database/velmora_database.h"
 #include "data/local/database/watch_dao.h"
 #include "data/local/database/watched_episode_dao.h"
 #include "data/local/database/watched_movie_dao.h"
@@ -15,8 +16,13 @@
 #include <exception>
 
 namespace {
+// The text for the user: a database failure's own text is for the log only.
 QString exceptionText(const std::exception &e)
 {
+    if (dynamic_cast<const DatabaseError *>(&e)) {
+        qCWarning(lcStorage) << "Local database failure:" << e.what();
+        return QStringLiteral("خطایی رخ داده است");
+    }
     return QString::fromUtf8(e.what());
 }
 

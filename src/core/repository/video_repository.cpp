@@ -199,7 +199,12 @@ QCoro::Task<> VideoRepository::saveUnsavedRemotelyData()
         qCWarning(lcStorage) << "Reading unsent progress failed:" << e.what();
         co_return;
     }
+    const QString signedInKey = currentApiKey;
     for (const WatchData &row : rows) {
+        // Progress belongs to the account that was signed in when the resend started: after a
+        // sign-out or a sign-in to another account, nothing more goes out under this call.
+        if (!TempDb::isLoggedIn().value() || currentApiKey != signedInKey)
+            break;
         // A row whose report is already on its way (an overlapping call) is left to that call.
         if (!row.pk || m_sending.contains(*row.pk))
             continue;

@@ -391,6 +391,20 @@ private Q_SLOTS:
         QCOMPARE(stillValid.status, !sessionEndsAtService);
     }
 
+    // A history that cannot be cleared still ends the sign-in, and says so in Persian.
+    void signOutWithABrokenHistoryStillSignsOut()
+    {
+        auto c = signedIn(QStringLiteral("guest"));
+        QSqlQuery drop(c->db->connection());
+        QVERIFY(drop.exec(QStringLiteral("DROP TABLE `WatchedEpisode`")));
+        const auto r = run(c->repo->logout());
+        QVERIFY(r.isError());
+        QCOMPARE(r.message(), QStringLiteral("خطایی رخ داده است"));
+        QVERIFY(c->secure.m_values.isEmpty());
+        QVERIFY(currentApiKey.isEmpty());
+        QVERIFY(!TempDb::isLoggedIn().value());
+    }
+
     void removingThisDeviceSignsOut()
     {
         auto c = signedIn(QStringLiteral("guest"));

@@ -414,6 +414,20 @@ private Q_SLOTS:
         QCoro::waitFor(repo.saveUnsavedRemotelyData());
         QCOMPARE(storedPlayStatus(1011), (QVariantList{1, 5, 140, 3600}));
         QVERIFY(watch.getUnsavedRemotelyData().isEmpty());
+
+        // Signing out while the resend runs stops it after the report in flight: the rest stays
+        // unsent and never goes out under another sign-in.
+        save(1011, 0, 4, 150'000, false);
+        save(1012, -1, -1, 50'000, false);
+        newApiRequests();
+        addFault("/api/save-play-status-data=latency:400,times=1");
+        auto resend = repo.saveUnsavedRemotelyData();
+        TempDb::isLoggedIn().setValue(false);
+        currentApiKey.clear();
+        QCoro::waitFor(resend);
+        QCOMPARE(newApiRequests().size(), 1);
+        QCOMPARE(watch.getUnsavedRemotelyData().size(), 1);
+        signIn();
     }
 };
 
