@@ -39,34 +39,6 @@ bool isJsonContentType(const QString &contentType)
         || mime == QLatin1String("text/json");
 }
 
-QString transportErrorTextImpl(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("درخواست لغو شد");
-    case QNetworkReply::TimeoutError:
-        return QStringLiteral("زمان انتظار برای پاسخ سرور به پایان رسید");
-    case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("اتصال به سرور برقرار نشد");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("سرور اتصال را قطع کرد");
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("نشانی سرور پیدا نشد");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("اتصال امن با سرور برقرار نشد");
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::UnknownNetworkError:
-        return QStringLiteral("ارتباط با شبکه برقرار نیست");
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-        return QStringLiteral("نشانی درخواست نامعتبر است");
-    default:
-        break;
-    }
-    return QStringLiteral("مشکلی در اتصال به سرور رخ داده است");
-}
-
 const char *methodName(HttpMethod m)
 {
     switch (m) {
@@ -236,7 +208,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
     }
     if (cancel && cancel->isCancelled()) {
         outcome.failed = true;
-        outcome.clientMessage = transportErrorTextImpl(QNetworkReply::OperationCanceledError);
+        outcome.clientMessage = DioHelper::transportErrorText(QNetworkReply::OperationCanceledError);
         co_return outcome;
     }
 
@@ -349,7 +321,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
         error = QNetworkReply::TimeoutError;
     if (!statusAttr.isValid() || statusAttr.toInt() <= 0) {
         outcome.failed = true;
-        outcome.clientMessage = transportErrorTextImpl(error);
+        outcome.clientMessage = DioHelper::transportErrorText(error);
         qCDebug(lcNet) << methodName(parts.method) << logging::redactUrl(url) << "failed:" << reply->errorString();
         co_return outcome;
     }
@@ -360,7 +332,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
         || error == QNetworkReply::ProtocolFailure;
     if (transportBroke) {
         outcome.failed = true;
-        outcome.clientMessage = transportErrorTextImpl(error);
+        outcome.clientMessage = DioHelper::transportErrorText(error);
         qCDebug(lcNet) << methodName(parts.method) << logging::redactUrl(url) << "broke off:" << reply->errorString();
         co_return outcome;
     }
@@ -413,5 +385,28 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
 
 QString DioHelper::transportErrorText(QNetworkReply::NetworkError error)
 {
-    return transportErrorTextImpl(error);
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("درخواست لغو شد");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("زمان انتظار برای پاسخ سرور به پایان رسید");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("اتصال به سرور برقرار نشد");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("سرور اتصال را قطع کرد");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("نشانی سرور پیدا نشد");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("اتصال امن با سرور برقرار نشد");
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("ارتباط با شبکه برقرار نیست");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return QStringLiteral("نشانی درخواست نامعتبر است");
+    default:
+        break;
+    }
+    return QStringLiteral("مشکلی در اتصال به سرور رخ داده است");
 }
