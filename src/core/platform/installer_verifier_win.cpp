@@ -13,7 +13,6 @@
 
 #include <string>
 
-
 namespace {
 
 // The simple display name of the certificate that signed the file, read from the state that a

@@ -20,10 +20,9 @@ bool preparePrivateFolder(const QString &path, QString *reason)
     };
     const QByteArray native = QFile::encodeName(path);
     // mkdir with 0700 directly, so there is no moment in which others may write into it.
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST))
-            return fail(QStringLiteral("cannot create %1").arg(path));
-    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return fail(QStringLiteral("cannot create %1").arg(path));
     struct stat st{};
     if (::lstat(native.constData(), &st) != 0)
         return fail(QStringLiteral("cannot inspect %1").arg(path));

@@ -36,7 +36,6 @@ public:
 
     // Makes the rows equal to `rows`, keeping the longest unchanged prefix as it is.
     void sync(const QList<Row> &rows);
-    const QList<Row> &rows() const { return m_rows; }
 
 Q_SIGNALS:
     void countChanged();

@@ -42,7 +42,8 @@ QCoro::Task<ApiResponse<QList<Department>>> TicketApiService::getDepartments()
 
 QCoro::Task<ApiResponse<QList<Ticket>>> TicketApiService::getTickets(QString kind)
 {
-    return get<QList<Ticket>>(QLatin1Char('/') + pathSegment(kind) + QStringLiteral("/list"), &json::objectListResult<Ticket>);
+    return get<QList<Ticket>>(QLatin1Char('/') + pathSegment(kind) + QStringLiteral("/list"),
+                              &json::objectListResult<Ticket>);
 }
 
 QCoro::Task<ApiResponse<TicketDetails>> TicketApiService::getTicketDetails(QString kind, qint64 id)
@@ -54,8 +55,8 @@ QCoro::Task<ApiResponse<TicketDetails>> TicketApiService::getTicketDetails(QStri
 QCoro::Task<ApiResponse<NoData>> TicketApiService::replyTicket(QString kind, qint64 id, QString content)
 {
     FormBody form{{QStringLiteral("content"), std::move(content)}};
-    return post<NoData>(QLatin1Char('/') + pathSegment(kind) + QLatin1Char('/') + QString::number(id) + QStringLiteral("/reply"),
-                        &ignoreResult, std::move(form));
+    QString path = QLatin1Char('/') + pathSegment(kind) + QLatin1Char('/') + QString::number(id) + QStringLiteral("/reply");
+    return post<NoData>(std::move(path), &ignoreResult, std::move(form));
 }
 
 QCoro::Task<ApiResponse<QJsonValue>> TicketApiService::addTicket(QString title, qint64 department, QString content)

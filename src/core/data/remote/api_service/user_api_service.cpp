@@ -222,12 +222,13 @@ QCoro::Task<ApiResponse<NoData>> UserApiService::removeFromList(qint64 listId, q
 
 QCoro::Task<ApiResponse<QList<Post>>> UserApiService::getWatchStatusPosts(QString statusKey, int page)
 {
-    return get<QList<Post>>(QStringLiteral("/watch_status_posts/") + pathSegment(statusKey), &json::objectListResult<Post>,
-                            pageQuery(page));
+    QString path = QStringLiteral("/watch_status_posts/") + pathSegment(statusKey);
+    return get<QList<Post>>(std::move(path), &json::objectListResult<Post>, pageQuery(page));
 }
 
 QCoro::Task<ApiResponse<NoData>> UserApiService::deleteWatchStatusPost(QString statusKey, qint64 postId)
 {
-    return del<NoData>(QStringLiteral("/watch_status_posts/") + pathSegment(statusKey) + QLatin1Char('/') + QString::number(postId) + QStringLiteral("/delete"), &ignoreResult,
-                       deleteMethodBody());
+    QString path = QStringLiteral("/watch_status_posts/") + pathSegment(statusKey) + QLatin1Char('/')
+        + QString::number(postId) + QStringLiteral("/delete");
+    return del<NoData>(std::move(path), &ignoreResult, deleteMethodBody());
 }
