@@ -1,12 +1,12 @@
 #include "bootstrap.h"
 #include "desktop_window.h"
 #include "fonts.h"
-#include "app/router/router_model.h"
+#include "navigation/router_model.h"
 #include "common/service_locator.h"
 #include "config/app_config.h"
 #include "platform/single_instance.h"
-#include "screen/splash/splash_state.h"
-#include "ui/snackbar_controller.h"
+#include "splash/splash_state.h"
+#include "state/snackbar_controller.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -20,6 +20,7 @@
 #include <clocale>
 
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_ScreensPlugin)
 
 int main(int argc, char *argv[])
 {

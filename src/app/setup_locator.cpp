@@ -20,7 +20,7 @@
 #include "repository/url_repository.h"
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
-#include "screen/splash/splash_bloc.h"
+#include "splash/splash_bloc.h"
 
 #include <QSqlDatabase>
 #include <stdexcept>

@@ -1,6 +1,7 @@
 import QtQuick
 import Velmora.Ui
 import Velmora.Core
+import Velmora.Screens
 
 // The routed application: the page of the router's location on the page surface, with the
 // snackbar host above every page.
@@ -41,7 +42,7 @@ Rectangle {
     }
     Component {
         id: windowPage
-        FramePlaceholder { router: app.router }
+        WindowPagePlaceholder { router: app.router }
     }
 
     VelmoraSnackbarHost {

@@ -23,7 +23,7 @@
 #include "repository/url_repository.h"
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
-#include "screen/splash/splash_bloc.h"
+#include "splash/splash_bloc.h"
 #include "utils/aes_helper.h"
 #include "utils/app_update_helper.h"
 #include "fixture_server.h"

@@ -2,7 +2,7 @@
 // menu's 180 ms hide rule, the subscription card, the cross-fade formulas and Persian digits.
 
 #include "data/local/temp_db.h"
-#include "screen/main/main_frame.h"
+#include "main/main_frame.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

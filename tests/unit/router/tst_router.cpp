@@ -1,9 +1,9 @@
 // The route table, the redirect rule for links of the application's scheme, go/push/pop/canPop
 // on the nested frame navigator and the window routes above it, and the sidebar rule.
 
-#include "app/router/route_table.h"
-#include "app/router/router_model.h"
-#include "app/router/sidebar.h"
+#include "navigation/route_table.h"
+#include "navigation/router_model.h"
+#include "navigation/sidebar.h"
 #include "data/remote/model/videos/post.h"
 
 #include <QSignalSpy>

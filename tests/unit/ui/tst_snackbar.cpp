@@ -1,6 +1,6 @@
 // The snackbar messenger: queued and replacing messages, and silence before the view exists.
 
-#include "ui/snackbar_controller.h"
+#include "state/snackbar_controller.h"
 
 #include <QSignalSpy>
 #include <QTest>

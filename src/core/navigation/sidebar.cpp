@@ -1,4 +1,4 @@
-#include "app/router/sidebar.h"
+#include "navigation/sidebar.h"
 
 namespace sidebar {
 

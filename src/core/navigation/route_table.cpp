@@ -1,4 +1,4 @@
-#include "app/router/route_table.h"
+#include "navigation/route_table.h"
 
 #include "data/remote/model/videos/post.h"
 

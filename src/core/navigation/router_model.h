@@ -5,8 +5,8 @@
 // pages. go/push/pop/canPop act on it; every page gets a key that is new for each visit, so the
 // view creates a fresh state holder per page and closes it with the page.
 
-#include "app/router/root_entries_model.h"
-#include "app/router/route_table.h"
+#include "navigation/root_entries_model.h"
+#include "navigation/route_table.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,6 @@
 #include "splash_bloc.h"
 
 #include "data/local/temp_db.h"
-#include "net/http_types.h"
 #include "repository/app_repository.h"
 #include "repository/url_repository.h"
 #include "repository/user_repository.h"

@@ -1,6 +1,6 @@
 #include "main_frame.h"
 
-#include "app/router/sidebar.h"
+#include "navigation/sidebar.h"
 #include "data/local/temp_db.h"
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"

@@ -1,4 +1,4 @@
-#include "app/router/router_model.h"
+#include "navigation/router_model.h"
 
 #include "common/logging.h"
 
