@@ -9,7 +9,6 @@ Rectangle {
     id: header
     required property QtObject frame
     required property QtObject router
-    signal signOutRequested()
 
     color: Theme.desktopBgColor
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.desktopHeaderBorderColor }
@@ -70,11 +69,11 @@ Rectangle {
         }
         Button {
             anchors.verticalCenter: parent.verticalCenter
-            text: header.frame.loggedIn ? "خرید اشتراک" : "ورود / ثبت‌نام"
+            text: header.frame.accountButtonText
             font.family: Theme.dana
             palette.button: Theme.blueColor
             palette.buttonText: "black"
-            onClicked: header.router.go(header.frame.loggedIn ? "/subscription" : "/auth")
+            onClicked: header.frame.openAccountButton()
         }
         HeaderAvatar {
             id: avatar
@@ -84,7 +83,7 @@ Rectangle {
             source: header.frame.avatarUrl
             initial: header.frame.avatarInitial
             HoverHandler { onHoveredChanged: hovered ? header.frame.pointerEntered("avatar") : header.frame.pointerLeft("avatar") }
-            TapHandler { onTapped: { header.frame.hideMenu(); header.router.go("/profile") } }
+            TapHandler { onTapped: header.frame.openProfile() }
         }
     }
 
@@ -117,7 +116,7 @@ Rectangle {
                 font.family: Theme.dana
                 palette.buttonText: Theme.blueColor
                 background: Rectangle { radius: 8; color: "transparent"; border.color: Theme.blueColor }
-                onClicked: { header.frame.hideMenu(); header.router.go("/subscription") }
+                onClicked: header.frame.openSubscription()
             }
             RowLayout {
                 spacing: 8
@@ -139,22 +138,16 @@ Rectangle {
                 Rectangle {
                     radius: 8; height: 20; width: badge.implicitWidth + 12
                     color: header.frame.haveVip ? Qt.rgba(0.3, 0.7, 0.3, 0.25) : Qt.rgba(1, 1, 1, 0.1)
-                    Text { id: badge; anchors.centerIn: parent; text: header.frame.haveVip ? "فعال" : "غیرفعال"; color: "white"; font.family: Theme.vazir; font.pixelSize: 11 }
+                    Text { id: badge; anchors.centerIn: parent; text: header.frame.vipBadgeText; color: "white"; font.family: Theme.vazir; font.pixelSize: 11 }
                 }
                 Item { Layout.fillWidth: true }
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
             Repeater {
-                model: [
-                    { label: "حساب کاربری", icon: "assets/img/player/player_settings_outline.svg", path: "/profile" },
-                    { label: "علاقه مندی ها", icon: "assets/img/sidebar/ic_heart.svg", path: "/watchlist" },
-                    { label: "مشاهده های اخیر", icon: "assets/img/sidebar/ic_eye.svg", path: "/recently-viewed" },
-                    { label: "لیست های من", icon: "assets/img/sidebar/ic_bookmark.svg", path: "/user-lists" },
-                    { label: "پشتیبانی", icon: "assets/img/sidebar/ic_support.svg", path: "/tickets" },
-                    { label: "خروج", icon: "assets/img/logout.svg", path: "" }
-                ]
+                model: header.frame.menuItems
                 Rectangle {
                     required property var modelData
+                    required property int index
                     Layout.fillWidth: true
                     height: 36
                     radius: 8
@@ -169,15 +162,7 @@ Rectangle {
                         Image { source: "qrc:/Velmora/Ui/" + parent.parent.modelData.icon; sourceSize: Qt.size(18, 18); anchors.verticalCenter: parent.verticalCenter }
                         Text { text: parent.parent.modelData.label; color: "white"; font.family: Theme.dana; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                     }
-                    TapHandler {
-                        onTapped: {
-                            header.frame.hideMenu()
-                            if (parent.modelData.path.length > 0)
-                                header.router.go(parent.modelData.path)
-                            else
-                                header.signOutRequested()
-                        }
-                    }
+                    TapHandler { onTapped: header.frame.openMenuItem(parent.index) }
                 }
             }
         }

@@ -22,6 +22,8 @@ Rectangle {
     Connections {
         target: root.frame
         function onNavigateRequested(path) { root.router.go(path) }
+        function onSignOutConfirmationRequested() { confirm.open() }
+        function onSignOutFailed(message) { Snackbar.show(message) }
         function onSigningOutChanged() {
             if (root.frame.signingOut) loading.open(); else loading.close()
         }
@@ -43,7 +45,6 @@ Rectangle {
             height: visible ? 54 : 0
             frame: root.frame
             router: root.router
-            onSignOutRequested: confirm.open()
         }
 
         Item {
@@ -70,7 +71,6 @@ Rectangle {
         height: root.height
         expansion: root.t
         frame: root.frame
-        router: root.router
         onHoveredChanged: root.t = hovered ? 1 : 0
     }
 

@@ -8,7 +8,6 @@ Rectangle {
     id: bar
     required property real expansion
     required property QtObject frame
-    required property QtObject router
     readonly property bool hovered: hover.hovered
 
     color: Theme.desktopBgColor
@@ -72,12 +71,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.blueColor
         }
-        TapHandler {
-            onTapped: {
-                if (bar.frame.canNavigateTo(entry.modelData.path))
-                    bar.router.go(entry.modelData.path)
-            }
-        }
+        TapHandler { onTapped: bar.frame.openSidebarEntry(entry.modelData.path) }
     }
 
     Flickable {

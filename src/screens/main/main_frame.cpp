@@ -13,6 +13,27 @@ double clamp01(double v)
 {
     return std::clamp(v, 0.0, 1.0);
 }
+
+// One entry of the profile menu; an empty path stands for the sign-out.
+struct MenuItem
+{
+    QString label;
+    QString icon;
+    QString path;
+};
+
+const QList<MenuItem> &menuEntries()
+{
+    static const QList<MenuItem> entries{
+        {QStringLiteral("حساب کاربری"), QStringLiteral("assets/img/player/player_settings_outline.svg"), QStringLiteral("/profile")},
+        {QStringLiteral("علاقه مندی ها"), QStringLiteral("assets/img/sidebar/ic_heart.svg"), QStringLiteral("/watchlist")},
+        {QStringLiteral("مشاهده های اخیر"), QStringLiteral("assets/img/sidebar/ic_eye.svg"), QStringLiteral("/recently-viewed")},
+        {QStringLiteral("لیست های من"), QStringLiteral("assets/img/sidebar/ic_bookmark.svg"), QStringLiteral("/user-lists")},
+        {QStringLiteral("پشتیبانی"), QStringLiteral("assets/img/sidebar/ic_support.svg"), QStringLiteral("/tickets")},
+        {QStringLiteral("خروج"), QStringLiteral("assets/img/logout.svg"), QString()},
+    };
+    return entries;
+}
 } // namespace
 
 MainFrame::MainFrame(UserRepository *users, VideoRepository *videos, QObject *parent)
@@ -132,6 +153,59 @@ QString MainFrame::avatarInitial() const
     return currentUsername.left(end > 0 ? end : 1);
 }
 
+QString MainFrame::vipBadgeText() const
+{
+    return haveVip() ? QStringLiteral("فعال") : QStringLiteral("غیرفعال");
+}
+
+QString MainFrame::accountButtonText() const
+{
+    return loggedIn() ? QStringLiteral("خرید اشتراک") : QStringLiteral("ورود / ثبت‌نام");
+}
+
+QVariantList MainFrame::menuItems() const
+{
+    QVariantList out;
+    for (const MenuItem &item : menuEntries())
+        out.append(QVariantMap{{QStringLiteral("label"), item.label}, {QStringLiteral("icon"), item.icon}});
+    return out;
+}
+
+void MainFrame::openAccountButton()
+{
+    Q_EMIT navigateRequested(loggedIn() ? QStringLiteral("/subscription") : QStringLiteral("/auth"));
+}
+
+void MainFrame::openProfile()
+{
+    hideMenu();
+    Q_EMIT navigateRequested(QStringLiteral("/profile"));
+}
+
+void MainFrame::openSubscription()
+{
+    hideMenu();
+    Q_EMIT navigateRequested(QStringLiteral("/subscription"));
+}
+
+void MainFrame::openMenuItem(int index)
+{
+    if (index < 0 || index >= menuEntries().size())
+        return;
+    hideMenu();
+    const MenuItem &item = menuEntries().at(index);
+    if (item.path.isEmpty())
+        Q_EMIT signOutConfirmationRequested();
+    else
+        Q_EMIT navigateRequested(item.path);
+}
+
+void MainFrame::openSidebarEntry(const QString &path)
+{
+    if (sidebar::canNavigateTo(path))
+        Q_EMIT navigateRequested(path);
+}
+
 double MainFrame::labelOpacity(double t)
 {
     return clamp01((t - 0.35) / 0.45);
@@ -145,11 +219,6 @@ double MainFrame::markOpacity(double t)
 double MainFrame::logoOpacity(double t)
 {
     return clamp01((t - 0.4) / 0.4);
-}
-
-bool MainFrame::canNavigateTo(const QString &path)
-{
-    return sidebar::canNavigateTo(path);
 }
 
 QString MainFrame::toPersianDigits(qint64 n)
@@ -210,6 +279,9 @@ QCoro::Task<> MainFrame::runSignOut()
         co_return;
     m_signingOut = false;
     Q_EMIT signingOutChanged();
-    Q_UNUSED(result);
+    if (const DataError *error = result.asError()) {
+        Q_EMIT signOutFailed(error->message);
+        co_return;
+    }
     Q_EMIT navigateRequested(QStringLiteral("/main"));
 }

@@ -33,6 +33,9 @@ class MainFrame : public QObject
     Q_PROPERTY(QString userName READ userName NOTIFY changed)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
     Q_PROPERTY(QString avatarInitial READ avatarInitial NOTIFY changed)
+    Q_PROPERTY(QString vipBadgeText READ vipBadgeText NOTIFY changed)
+    Q_PROPERTY(QString accountButtonText READ accountButtonText NOTIFY changed)
+    Q_PROPERTY(QVariantList menuItems READ menuItems CONSTANT)
     Q_PROPERTY(bool menuVisible READ menuVisible NOTIFY menuVisibleChanged)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY signingOutChanged)
 
@@ -54,6 +57,12 @@ public:
     QString userName() const;
     QString avatarUrl() const;
     QString avatarInitial() const;
+    // The badge of the profile menu's user row: "فعال" with a subscription, "غیرفعال" without.
+    QString vipBadgeText() const;
+    // The header's filled button: "خرید اشتراک" signed in, "ورود / ثبت‌نام" signed out.
+    QString accountButtonText() const;
+    // The profile menu's entries in display order, each {label, icon}.
+    QVariantList menuItems() const;
     bool menuVisible() const { return m_menuVisible; }
     bool signingOut() const { return m_signingOut; }
 
@@ -61,7 +70,6 @@ public:
     Q_INVOKABLE static double labelOpacity(double t);
     Q_INVOKABLE static double markOpacity(double t);
     Q_INVOKABLE static double logoOpacity(double t);
-    Q_INVOKABLE static bool canNavigateTo(const QString &path);
 
     // The profile menu's hover rule: entering the avatar or the panel ("avatar", "panel") shows
     // the menu and cancels a pending hide; once the pointer is over neither, a hide follows after
@@ -72,7 +80,15 @@ public:
     Q_INVOKABLE void hideMenu();
     static constexpr int kMenuHideDelayMs = 180;
 
-    // Signs out after the user confirmed; ends with navigateRequested("/main") on success.
+    // Taps. Each ends in navigateRequested, or in a sign-out confirmation for the menu's "خروج".
+    Q_INVOKABLE void openAccountButton();       // "/subscription" signed in, "/auth" signed out
+    Q_INVOKABLE void openProfile();             // the avatar: hides the menu, "/profile"
+    Q_INVOKABLE void openSubscription();        // the card's button: hides the menu, "/subscription"
+    Q_INVOKABLE void openMenuItem(int index);   // hides the menu, then the entry's action
+    Q_INVOKABLE void openSidebarEntry(const QString &path); // only paths the sidebar may go to
+
+    // Signs out after the user confirmed; ends with navigateRequested("/main") when the sign-out
+    // succeeded, signOutFailed(message) otherwise.
     Q_INVOKABLE void signOut();
 
     // Digits 0-9 as "۰۱۲۳۴۵۶۷۸۹"; other characters unchanged.
@@ -83,6 +99,8 @@ Q_SIGNALS:
     void menuVisibleChanged();
     void signingOutChanged();
     void navigateRequested(const QString &path);
+    void signOutConfirmationRequested();
+    void signOutFailed(const QString &message);
 
 private:
     QCoro::Task<> runSignOut();

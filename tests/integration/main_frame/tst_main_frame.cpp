@@ -1,12 +1,27 @@
 // The main window frame's state: sidebar entries by sign-in state and location, the profile
-// menu's 180 ms hide rule, the subscription card, the cross-fade formulas and Persian digits.
+// menu's 180 ms hide rule and its entries, the header's account button, the subscription card,
+// sign-out following its result, the cross-fade formulas and Persian digits.
 
+#include "data/local/database/velmora_database.h"
+#include "data/local/database/watch_dao.h"
+#include "data/local/database/watched_episode_dao.h"
+#include "data/local/database/watched_movie_dao.h"
+#include "data/local/database/watching_episode_dao.h"
+#include "data/local/preference_store.h"
+#include "data/local/shared_preference_helper.h"
 #include "data/local/temp_db.h"
+#include "data/remote/api_service/user_api_service.h"
 #include "main/main_frame.h"
+#include "net/dio_helper.h"
+#include "platform/secure_store.h"
+#include "repository/user_repository.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 QStringList labels(const QVariantList &items)
@@ -25,6 +40,30 @@ QStringList selected(const QVariantList &items)
     }
     return out;
 }
+
+// A signed-in account with its own stores and history, and no service behind it: the service's
+// answer to a sign-out does not matter, the local clean-up does.
+struct SignedInAccount
+{
+    QTemporaryDir dir;
+    KeychainSecureStore secure{QStringLiteral("velmora-test-main-frame")};
+    PreferenceStore store{dir.filePath(QStringLiteral("preferences.json"))};
+    SharedPreferenceHelper prefs{&store, &secure};
+    DioHelper dio;
+    UserApiService api{&dio};
+    std::unique_ptr<VelmoraDatabase> db = VelmoraDatabase::open(dir.filePath(QStringLiteral("velmora.db")));
+    WatchDao watch{db.get()};
+    WatchedEpisodeDao watchedEpisodes{db.get()};
+    WatchedMovieDao watchedMovies{db.get()};
+    WatchingEpisodeDao watchingEpisodes{db.get()};
+    UserRepository users{&api, &prefs, &watch, &watchedEpisodes, &watchedMovies, &watchingEpisodes};
+
+    SignedInAccount()
+    {
+        currentApiKey = QStringLiteral("key-of-the-account");
+        TempDb::isLoggedIn().setValue(true);
+    }
+};
 } // namespace
 
 class TestMainFrame : public QObject
@@ -103,14 +142,102 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!frame.menuVisible(), 2000);
     }
 
+    void menuEntries_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("path"); // empty: the sign-out confirmation
+        QTest::newRow("account") << 0 << QStringLiteral("حساب کاربری") << QStringLiteral("/profile");
+        QTest::newRow("watchlist") << 1 << QStringLiteral("علاقه مندی ها") << QStringLiteral("/watchlist");
+        QTest::newRow("recently viewed") << 2 << QStringLiteral("مشاهده های اخیر") << QStringLiteral("/recently-viewed");
+        QTest::newRow("lists") << 3 << QStringLiteral("لیست های من") << QStringLiteral("/user-lists");
+        QTest::newRow("support") << 4 << QStringLiteral("پشتیبانی") << QStringLiteral("/tickets");
+        QTest::newRow("sign out") << 5 << QStringLiteral("خروج") << QString();
+    }
+    void menuEntries()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, label);
+        QFETCH(QString, path);
+        TempDb::isLoggedIn().setValue(true);
+        MainFrame frame(nullptr, nullptr);
+        QCOMPARE(frame.menuItems().size(), 6);
+        QCOMPARE(frame.menuItems().at(index).toMap().value(QStringLiteral("label")).toString(), label);
+        QSignalSpy navigations(&frame, &MainFrame::navigateRequested);
+        QSignalSpy confirmations(&frame, &MainFrame::signOutConfirmationRequested);
+        frame.pointerEntered("avatar");
+        frame.openMenuItem(index);
+        QVERIFY(!frame.menuVisible()); // every entry hides the panel first
+        if (path.isEmpty()) {
+            QCOMPARE(confirmations.count(), 1);
+            QCOMPARE(navigations.count(), 0);
+        } else {
+            QCOMPARE(confirmations.count(), 0);
+            QCOMPARE(navigations.count(), 1);
+            QCOMPARE(navigations.at(0).at(0).toString(), path);
+        }
+    }
+
+    void headerTargetsFollowTheSignIn()
+    {
+        MainFrame frame(nullptr, nullptr);
+        QSignalSpy navigations(&frame, &MainFrame::navigateRequested);
+        QCOMPARE(frame.accountButtonText(), QStringLiteral("ورود / ثبت‌نام"));
+        frame.openAccountButton();
+        TempDb::isLoggedIn().setValue(true);
+        QCOMPARE(frame.accountButtonText(), QStringLiteral("خرید اشتراک"));
+        frame.openAccountButton();
+        frame.openSidebarEntry(QStringLiteral("/ticket-details")); // not a sidebar target: nothing
+        frame.openSidebarEntry(QStringLiteral("/top-250/movies"));
+        QCOMPARE(navigations.count(), 3);
+        QCOMPARE(navigations.at(0).at(0).toString(), QStringLiteral("/auth"));
+        QCOMPARE(navigations.at(1).at(0).toString(), QStringLiteral("/subscription"));
+        QCOMPARE(navigations.at(2).at(0).toString(), QStringLiteral("/top-250/movies"));
+    }
+
+    // The confirmation's "بله" goes to "/main" only when the sign-out succeeded; a failure is
+    // reported instead.
+    void signOutFollowsTheResult_data()
+    {
+        QTest::addColumn<bool>("brokenHistory");
+        QTest::newRow("success") << false;
+        QTest::newRow("history cannot be cleared") << true;
+    }
+    void signOutFollowsTheResult()
+    {
+        QFETCH(bool, brokenHistory);
+        SignedInAccount account;
+        if (brokenHistory) {
+            QSqlQuery drop(account.db->connection());
+            QVERIFY(drop.exec(QStringLiteral("DROP TABLE `WatchData`")));
+        }
+        MainFrame frame(&account.users, nullptr);
+        QSignalSpy navigations(&frame, &MainFrame::navigateRequested);
+        QSignalSpy failures(&frame, &MainFrame::signOutFailed);
+        frame.signOut();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.signingOut(), 10000);
+        QVERIFY(!TempDb::isLoggedIn().value());
+        if (brokenHistory) {
+            QCOMPARE(navigations.count(), 0);
+            QCOMPARE(failures.count(), 1);
+            QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("خطایی رخ داده است"));
+        } else {
+            QCOMPARE(failures.count(), 0);
+            QCOMPARE(navigations.count(), 1);
+            QCOMPARE(navigations.at(0).at(0).toString(), QStringLiteral("/main"));
+        }
+    }
+
     void subscriptionCard()
     {
         MainFrame frame(nullptr, nullptr);
         QCOMPARE(frame.subscriptionText(), QStringLiteral("اشتراک فعالی ندارید"));
         QCOMPARE(frame.subscriptionButtonText(), QStringLiteral("خرید اشتراک"));
+        QCOMPARE(frame.vipBadgeText(), QStringLiteral("غیرفعال"));
         TempDb::vipInfo().setValue(VipInfo::fromJson(QJsonObject{{QStringLiteral("have_vip"), true}, {QStringLiteral("days"), 12}}));
         QCOMPARE(frame.subscriptionText(), QStringLiteral("۱۲ روز از اشتراک شما باقی‌مانده است"));
         QCOMPARE(frame.subscriptionButtonText(), QStringLiteral("تمدید اشتراک"));
+        QCOMPARE(frame.vipBadgeText(), QStringLiteral("فعال"));
     }
 
     void avatarInitial()
