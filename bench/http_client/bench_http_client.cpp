@@ -67,6 +67,7 @@ int main(int argc, char **argv)
     std::printf("100 sequential requests over loopback TLS (pinned self-signed certificate)\n");
     std::printf("  new client per request: %8.1f ms  (%.2f ms/request)\n", fresh, fresh / requests);
     std::printf("  shared client:          %8.1f ms  (%.2f ms/request)\n", shared, shared / requests);
-    std::printf("  speed-up: %.1fx\n", fresh / shared);
+    // Time of the shared client against a new client per request.
+    std::printf("ratio: %.2f\n", shared / fresh);
     return 0;
 }

@@ -120,7 +120,7 @@ double medianMs(int rounds, F &&f)
 volatile qsizetype sink = 0;
 
 template <typename T>
-void compare(const char *name, const QByteArray &bytes, const ResultConverter<T> &convert,
+double compare(const char *name, const QByteArray &bytes, const ResultConverter<T> &convert,
              qsizetype (*size)(const T &), int rounds)
 {
     const double bare = medianMs(rounds, [&] {
@@ -134,6 +134,7 @@ void compare(const char *name, const QByteArray &bytes, const ResultConverter<T>
     });
     std::printf("%-34s %8.1f KiB   bare parse %8.3f ms   records %8.3f ms   ratio %.2f\n", name,
                 bytes.size() / 1024.0, bare, records, records / bare);
+    return records / bare;
 }
 
 } // namespace
@@ -152,9 +153,11 @@ int main()
     if (page.result->size() != 1000 || details.result->seriesDlbox()->size() != 20)
         return 1;
 
-    compare<QList<Post>>("archive page, 1000 cards", archive, &json::objectListResult<Post>,
-                         [](const QList<Post> &l) { return l.size(); }, rounds);
-    compare<PostDetails>("series details, 20x4x3x24 episodes", series, &json::objectResult<PostDetails>,
-                         [](const PostDetails &d) { return d.seriesDlbox()->size(); }, rounds);
+    const double pageRatio = compare<QList<Post>>("archive page, 1000 cards", archive, &json::objectListResult<Post>,
+                                                  [](const QList<Post> &l) { return l.size(); }, rounds);
+    const double detailsRatio = compare<PostDetails>("series details, 20x4x3x24 episodes", series, &json::objectResult<PostDetails>,
+                                                     [](const PostDetails &d) { return d.seriesDlbox()->size(); }, rounds);
+    // Reading into records against a bare JSON parse, the worse of the two payloads.
+    std::printf("ratio: %.2f\n", std::max(pageRatio, detailsRatio));
     return 0;
 }

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmarks with the release preset and runs each inside the test session (its own
+# display, D-Bus session and throw-away home). Each prints its figures and ends with "ratio: X".
+# Arguments: names of benchmarks to run (default: all), e.g. scripts/bench.sh bench_records
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -- -j"$(nproc)"
+
+mapfile -t benches < <(find build/release/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort)
+status=0
+for bench in "${benches[@]}"; do
+  name=$(basename "$bench")
+  if (($#)) && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
+  echo "== $name"
+  bash scripts/with-test-session.sh "$bench" || status=1
+done
+exit $status
