@@ -7,6 +7,7 @@
 #include "repository/video_repository.h"
 #include "main/main_frame.h"
 #include "splash/splash_bloc.h"
+#include "splash/splash_screen_controller.h"
 #include "state/snackbar_controller.h"
 #include "utils/deep_link_handler.h"
 #include "data/local/preference_store.h"
@@ -94,6 +95,13 @@ QCoro::Task<> BootstrapController::run()
     Q_EMIT changed();
     if (m_window)
         afterNextFrame(m_window, this, [this] { ensureDesktopWindowVisible(m_window); });
+}
+
+QObject *BootstrapController::createSplashScreen(QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    return new SplashScreenController(locator().get<SplashBloc>(), owner);
 }
 
 QObject *BootstrapController::createMainFrame(QObject *owner) const

@@ -30,7 +30,12 @@ Rectangle {
 
     Component {
         id: splashPage
-        SplashScreen { splash: app.splash; router: app.router }
+        SplashScreen {
+            id: splashScreen
+            splash: app.splash
+            router: app.router
+            controller: app.frames.createSplashScreen(splashScreen)
+        }
     }
     Component {
         id: framePage

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QCoroTask>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -30,4 +31,8 @@ public:
     // Replaces the system's answer (true: connected, false: no connection) until reset with nullopt.
     // For tests that cannot unplug the machine.
     static void setOverride(std::optional<bool> connected);
+
+    // Calls onBack each time the system reports a connection after reporting none (or a test's
+    // override goes from no connection to connected), for as long as context lives.
+    static void whenConnectionBack(QObject *context, std::function<void()> onBack);
 };

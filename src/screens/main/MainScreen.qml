@@ -84,7 +84,7 @@ Rectangle {
         contentItem: ColumnLayout {
             spacing: 20
             Text {
-                text: "آیا میخواهید از حساب کاربری خود خارج شوید؟"
+                text: "آیا می‌خواهید از حساب کاربری خود خارج شوید؟"
                 color: "white"
                 font.family: Theme.dana
                 font.pixelSize: 16

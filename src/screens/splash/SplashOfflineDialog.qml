@@ -3,18 +3,19 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora.Ui
 
-// Shown when the start-up sequence failed: the downloads stay reachable, and support.
+// Shown when the start-up sequence failed: try again, support, and the downloads stay reachable.
 Rectangle {
     id: dialog
     signal supportRequested()
     signal downloadsRequested()
+    signal retryRequested()
 
     color: Qt.rgba(0, 0, 0, 0.55)
     MouseArea { anchors.fill: parent }
 
     Rectangle {
         anchors.centerIn: parent
-        width: 420
+        width: 460
         height: column.implicitHeight + 48
         radius: 20
         color: Theme.dialogColor
@@ -41,7 +42,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: "میتوانید محتوای از قبل دانلود شده را تماشا\nیا برای رفع مشکل با پشتیبانی در ارتباط باشید!"
+                text: "می‌توانید محتوای از قبل دانلود شده را تماشا\nیا برای رفع مشکل با پشتیبانی در ارتباط باشید!"
                 color: Qt.rgba(1, 1, 1, 0.8)
                 font.family: Theme.vazir
                 font.pixelSize: 14
@@ -50,6 +51,12 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
+                Button {
+                    Layout.fillWidth: true
+                    text: "تلاش مجدد"
+                    font.family: Theme.dana
+                    onClicked: dialog.retryRequested()
+                }
                 Button {
                     Layout.fillWidth: true
                     text: "ارتباط با پشتیبانی"

@@ -3,47 +3,22 @@ import Velmora.Ui
 import Velmora.Core
 
 // The first route: logo, loading indicator, version; the offline dialog when the start-up
-// sequence failed, and the update prompt when a newer build is announced.
+// sequence failed, and the update prompt when a newer build is announced. What each state leads
+// to is decided by the screen's controller.
 Rectangle {
     id: screen
     required property QtObject splash
+    required property QtObject controller
     required property QtObject router
-    property bool overlayShown: false
     readonly property var st: splash.state
-    readonly property bool isSuccess: st.kind === SplashState.SplashSuccess
 
     color: "black"
 
-    function goMain() {
-        router.go("/main")
-        splash.notifyMainShown()
-    }
-
-    function react() {
-        if (st.kind === SplashState.SplashSuccess) {
-            const d = st.download
-            if (d.kind === UpdateDownloadState.UpdateDownloadReady) {
-                const failure = splash.openInstallerAndExit(d.path)
-                if (failure.length > 0) {
-                    Snackbar.show(failure)
-                    splash.resetAppUpdateDownload()
-                }
-            } else if (d.kind === UpdateDownloadState.UpdateDownloadError) {
-                Snackbar.show(d.message)
-                splash.resetAppUpdateDownload()
-            } else if (st.updateAvailable) {
-                overlayShown = true
-            } else {
-                goMain()
-            }
-        } else if (st.kind === SplashState.SplashError) {
-            overlayShown = false
-        }
-    }
-
     Connections {
-        target: screen.splash
-        function onStateChanged() { screen.react() }
+        target: screen.controller
+        function onNavigateRequested(path) { screen.router.go(path) }
+        function onMessageRequested(text) { Snackbar.show(text) }
+        function onOpenExternalRequested(url) { Qt.openUrlExternally(url) }
     }
 
     Image {
@@ -73,32 +48,23 @@ Rectangle {
     SplashOfflineDialog {
         anchors.fill: parent
         visible: st.kind === SplashState.SplashError
-        onSupportRequested: {
-            const url = screen.splash.supportUrl()
-            if (url.toString().length > 0)
-                Qt.openUrlExternally(url)
-        }
-        onDownloadsRequested: screen.router.go("/download-manager")
+        onSupportRequested: screen.controller.openSupport()
+        onDownloadsRequested: screen.controller.openDownloads()
+        onRetryRequested: screen.controller.retry()
     }
 
     SplashUpdateOverlay {
         anchors.fill: parent
-        visible: screen.overlayShown && screen.isSuccess
+        visible: screen.controller.overlayShown && st.kind === SplashState.SplashSuccess
         splashState: st
         onUpdateRequested: screen.splash.startAppUpdateDownload()
-        onLaterRequested: {
-            if (st.updateRequired)
-                return
-            screen.overlayShown = false
-            screen.splash.resetAppUpdateDownload()
-            screen.goMain()
-        }
+        onLaterRequested: screen.controller.later()
     }
 
     // Sends the start-up event once the first frame is up.
     Timer {
         interval: 0
         running: true
-        onTriggered: screen.splash.getStartupData()
+        onTriggered: screen.controller.start()
     }
 }

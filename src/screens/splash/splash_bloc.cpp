@@ -1,6 +1,7 @@
 #include "splash_bloc.h"
 
 #include "data/local/temp_db.h"
+#include "net/connection_checker.h"
 #include "repository/app_repository.h"
 #include "repository/url_repository.h"
 #include "repository/user_repository.h"
@@ -19,6 +20,7 @@ SplashBloc::SplashBloc(AppRepository *appRepository, VideoRepository *videoRepos
 {
     // An installer left by an earlier run (a crash during a download, a refused file) goes now.
     AppUpdateHelper::cleanupLeftoverUpdates();
+    ConnectionChecker::whenConnectionBack(this, [this] { retryStartup(); });
 }
 
 SplashBloc::~SplashBloc()
@@ -38,6 +40,12 @@ void SplashBloc::add(SplashEvent event)
         onAppUpdateDownloadProgress(*progress);
     else
         onResetAppUpdateDownload();
+}
+
+void SplashBloc::retryStartup()
+{
+    if (state().kind() == SplashState::Kind::SplashError)
+        add(GetStartupData{});
 }
 
 QCoro::Task<> SplashBloc::onGetStartupData()

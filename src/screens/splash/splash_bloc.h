@@ -35,6 +35,9 @@ public:
     Q_INVOKABLE void getStartupData() { add(GetStartupData{}); }
     Q_INVOKABLE void startAppUpdateDownload() { add(StartAppUpdateDownload{}); }
     Q_INVOKABLE void resetAppUpdateDownload() { add(ResetAppUpdateDownload{}); }
+    // Runs the start-up sequence again from its first step, only after it failed. The offline
+    // dialog's "تلاش مجدد" sends it, and so does the system reporting the network back.
+    Q_INVOKABLE void retryStartup();
 
     // Checks and starts the installer, then ends the application. Returns only on failure, with
     // the text the view shows before it sends the reset.

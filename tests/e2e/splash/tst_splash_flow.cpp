@@ -24,6 +24,7 @@
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
 #include "splash/splash_bloc.h"
+#include "splash/splash_screen_controller.h"
 #include "utils/aes_helper.h"
 #include "utils/app_update_helper.h"
 #include "fixture_server.h"
@@ -31,6 +32,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -291,6 +293,120 @@ private Q_SLOTS:
             QVERIFY(!TempDb::languages.isEmpty());
             QCOMPARE(TempDb::departments.isEmpty(), !signedIn);
         }
+    }
+
+    // After a failed start the sequence runs again from its first step: through the offline
+    // dialog's "تلاش مجدد", or by itself once the system reports the network back. A retry
+    // while nothing failed does nothing.
+    void failedStartRunsAgain_data()
+    {
+        QTest::addColumn<bool>("byNetworkBack");
+        QTest::newRow("retry button") << false;
+        QTest::newRow("network back") << true;
+    }
+    void failedStartRunsAgain()
+    {
+        QFETCH(bool, byNetworkBack);
+        auto c = makeClient(m_urlData, false);
+        SplashScreenController screen(c->bloc.get());
+        QSignalSpy navigations(&screen, &SplashScreenController::navigateRequested);
+
+        if (byNetworkBack)
+            ConnectionChecker::setOverride(false);
+        else
+            QVERIFY(addFault(m_service, QStringLiteral("/api/startup=http-5xx:502")));
+        screen.start();
+        waitUntil(*c->bloc, finished);
+        QCOMPARE(c->bloc->state().kind(), SKind::SplashError);
+
+        m_api->mark();
+        if (byNetworkBack) {
+            ConnectionChecker::setOverride(true);
+        } else {
+            clearFaults(m_service);
+            screen.retry();
+        }
+        QCOMPARE(c->bloc->state().kind(), SKind::SplashLoading);
+        waitUntil(*c->bloc, finished);
+        QCOMPARE(c->bloc->state().kind(), SKind::SplashSuccess);
+        QCOMPARE(m_api->since().value(0), QStringLiteral("GET /api/startup"));
+        QCOMPARE(navigations.count(), 1);
+        QCOMPARE(navigations.at(0).at(0).toString(), QStringLiteral("/main"));
+
+        m_api->mark();
+        screen.retry();
+        ConnectionChecker::setOverride(false);
+        ConnectionChecker::setOverride(true);
+        QCOMPARE(c->bloc->state().kind(), SKind::SplashSuccess);
+        QTest::qWait(100);
+        QVERIFY(m_api->since().isEmpty());
+    }
+
+    // What the splash screen does with each new state of the flow.
+    void screenReactions_data()
+    {
+        QTest::addColumn<SplashState>("state");
+        QTest::addColumn<QString>("navigation");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("overlay");
+
+        AppVersion current;
+        const AppVersion announced = AppVersion::fromJson(QJsonObject{{"version", 999999}, {"version_name", "9.9.9"}})
+                                         .withBuildNumber(1);
+        QVERIFY(announced.updateAvailable());
+        QTest::newRow("success, no update: main") << SplashState::success(current) << "/main" << "" << false;
+        QTest::newRow("success, update: prompt") << SplashState::success(announced) << "" << "" << true;
+        QTest::newRow("download error: message, reset")
+            << SplashState::success(announced, UpdateDownloadState::error(QStringLiteral("دانلود با خطا مواجه شد")))
+            << "" << "دانلود با خطا مواجه شد" << false;
+        QTest::newRow("ready, installer missing: message, reset")
+            << SplashState::success(announced, UpdateDownloadState::ready(m_dir.filePath(QStringLiteral("missing.exe"))))
+            << "" << "*" << false;
+        QTest::newRow("downloading: the prompt stays") << SplashState::success(announced, UpdateDownloadState::downloading(1, 2))
+                                                       << "" << "" << true;
+    }
+    void screenReactions()
+    {
+        QFETCH(SplashState, state);
+        QFETCH(QString, navigation);
+        QFETCH(QString, message);
+        QFETCH(bool, overlay);
+        auto c = makeClient(m_urlData, false);
+        SplashScreenController screen(c->bloc.get());
+        QSignalSpy navigations(&screen, &SplashScreenController::navigateRequested);
+        QSignalSpy messages(&screen, &SplashScreenController::messageRequested);
+        QSignalSpy ready(c->bloc.get(), &SplashBloc::readyForMain);
+
+        screen.react(state);
+        QCOMPARE(navigations.count(), navigation.isEmpty() ? 0 : 1);
+        if (!navigation.isEmpty()) {
+            QCOMPARE(navigations.at(0).at(0).toString(), navigation);
+            QCOMPARE(ready.count(), 1); // pending links may go through now
+        }
+        QCOMPARE(messages.count(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty() && message != QStringLiteral("*"))
+            QCOMPARE(messages.at(0).at(0).toString(), message);
+        QCOMPARE(screen.overlayShown(), overlay);
+    }
+
+    // "Later" does nothing while the update is required; otherwise it hides the prompt and goes on.
+    void laterFollowsTheRequiredFlag_data()
+    {
+        QTest::addColumn<bool>("required");
+        QTest::newRow("optional") << false;
+        QTest::newRow("required") << true;
+    }
+    void laterFollowsTheRequiredFlag()
+    {
+        QFETCH(bool, required);
+        auto c = clientWithUpdate(required);
+        SplashScreenController screen(c->bloc.get());
+        screen.react(c->bloc->state());
+        QVERIFY(screen.overlayShown());
+        QSignalSpy navigations(&screen, &SplashScreenController::navigateRequested);
+        screen.later();
+        QCOMPARE(screen.overlayShown(), required);
+        QCOMPARE(navigations.count(), required ? 0 : 1);
     }
 
     void announcedUpdateDownloadsVerifiesAndLaunches_data()
