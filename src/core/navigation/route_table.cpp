@@ -3,6 +3,9 @@
 #include "data/remote/model/videos/post.h"
 
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace routes {
 
@@ -24,22 +27,31 @@ bool hasTypeNamed(const QVariant &value, const char *name)
 
 std::optional<qint64> integerOf(const QVariant &value)
 {
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
     switch (value.typeId()) {
     case QMetaType::Int:
-    case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Long:
-    case QMetaType::ULong:
     case QMetaType::Short:
-    case QMetaType::UShort:
         return value.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+        // Beyond 64 signed bits: the largest identifier, never a wrapped negative one.
+        return static_cast<qint64>(std::min<qulonglong>(value.toULongLong(), static_cast<qulonglong>(kMax)));
     case QMetaType::Double: {
-        // A JSON number arrives as a double; only whole numbers are identifiers.
+        // A JSON number arrives as a double; only whole numbers are identifiers, clamped to 64 bits
+        // (converting a larger double to an integer is undefined).
         const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
-            return static_cast<qint64>(d);
-        return std::nullopt;
+        if (!std::isfinite(d) || d != std::trunc(d))
+            return std::nullopt;
+        if (d >= 0x1p63)
+            return kMax;
+        if (d < -0x1p63)
+            return kMin;
+        return static_cast<qint64>(d);
     }
     default:
         return std::nullopt;

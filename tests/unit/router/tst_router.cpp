@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 using routes::HolderKind;
 using routes::Placement;
@@ -147,6 +149,16 @@ void TestRouter::ticketTargets_data()
                                          << std::optional(T{17, "ticket"});
     QTest::newRow("map with a whole JSON number") << QVariant(QVariantMap{{"id", 17.0}}) << std::optional(T{17, "ticket"});
     QTest::newRow("map with a fraction") << QVariant(QVariantMap{{"id", 17.5}}) << none;
+    // Numbers beyond 64 bits are clamped, never converted out of range.
+    QTest::newRow("JSON number beyond 64 bits") << QVariant(QVariantMap{{"id", 1e300}})
+                                                << std::optional(T{std::numeric_limits<qint64>::max(), "ticket"});
+    QTest::newRow("negative JSON number beyond 64 bits") << QVariant(QVariantMap{{"id", -1e300}})
+                                                         << std::optional(T{std::numeric_limits<qint64>::min(), "ticket"});
+    QTest::newRow("exactly 2^63") << QVariant(0x1p63) << std::optional(T{std::numeric_limits<qint64>::max(), "ticket"});
+    QTest::newRow("not a number") << QVariant(std::nan("")) << none;
+    QTest::newRow("infinity") << QVariant(QVariantMap{{"id", std::numeric_limits<double>::infinity()}}) << none;
+    QTest::newRow("unsigned beyond 63 bits") << QVariant(std::numeric_limits<quint64>::max())
+                                             << std::optional(T{std::numeric_limits<qint64>::max(), "ticket"});
     QTest::newRow("map with text that is no number") << QVariant(QVariantMap{{"id", "17a"}}) << none;
     QTest::newRow("map without id") << QVariant(QVariantMap{{"type", "request"}}) << none;
     QTest::newRow("text") << QVariant(QStringLiteral("17")) << none;
