@@ -6,6 +6,7 @@
 #include "config/app_config.h"
 #include "platform/single_instance.h"
 #include "splash/splash_state.h"
+#include "state/image_cache.h"
 #include "state/snackbar_controller.h"
 
 #include <QGuiApplication>
@@ -56,7 +57,10 @@ int main(int argc, char *argv[])
         RouterModel router;
         router.start();
         BootstrapController bootstrap(&router, &single, links.value(0));
+        // Every picture the views load goes through one size-bounded disk cache.
+        ImageCacheFactory images;
         QQmlApplicationEngine engine;
+        engine.setNetworkAccessManagerFactory(&images);
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(static_cast<QObject *>(&bootstrap))}});
         engine.load(QUrl(QStringLiteral("qrc:/Velmora/qml/Main.qml")));

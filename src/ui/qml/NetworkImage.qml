@@ -1,0 +1,34 @@
+import QtQuick
+
+// A picture from the network (poster, background, avatar): loaded through the shared image cache,
+// decoded off the interface thread at the size it is shown, and drawn over the page background,
+// which is all that shows while it loads, when it is missing and when it fails.
+Item {
+    id: root
+    property url source
+    property int fillMode: Image.PreserveAspectCrop
+    property color placeholderColor: Theme.backgroundColor
+    property alias status: image.status
+    readonly property bool ready: image.status === Image.Ready
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.placeholderColor
+        visible: !root.ready
+    }
+
+    Image {
+        id: image
+        anchors.fill: parent
+        source: root.source
+        asynchronous: true
+        fillMode: root.fillMode
+        // Decode no larger than shown (device pixels): a 1,000-pixel poster in a 150-pixel card
+        // is decoded at 150.
+        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio),
+                            Math.ceil(root.height * Screen.devicePixelRatio))
+        visible: root.ready
+        smooth: true
+        mipmap: false
+    }
+}
