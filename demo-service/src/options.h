@@ -22,6 +22,9 @@ struct Options
     bool announceUpdate = false;
     bool requireUpdate = false;
     int qrLifetimeSeconds = 120;
+    int socketPingInterval = 25000; // milliseconds
+    int socketPingTimeout = 20000;  // milliseconds
+    QStringList socketFaults;       // KIND[:ARG][,times=N], see socket_channel.h
     bool quiet = false;
     bool prepareOnly = false; // create the data folder, catalogue, certificate and clips, then exit
 };
