@@ -104,7 +104,11 @@ httpServer.listen(0, '127.0.0.1', () => {
   process.stdout.write(`REFERENCE-PEER-READY ${JSON.stringify({ port: httpServer.address().port })}\n`);
 });
 
-process.on('SIGTERM', () => {
+function stop() {
   io.close();
   process.exit(0);
-});
+}
+process.on('SIGTERM', stop);
+// The test holds this peer's standard input open; when the test ends, even by a crash, so does the peer.
+process.stdin.on('end', stop);
+process.stdin.resume();
