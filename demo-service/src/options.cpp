@@ -26,11 +26,14 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     const QCommandLineOption announce({QStringLiteral("announce-update")}, QStringLiteral("Announce a newer build in the start-up bundle."));
     const QCommandLineOption require({QStringLiteral("require-update")}, QStringLiteral("Announce a newer build that is required."));
     const QCommandLineOption qrTtl({QStringLiteral("qr-lifetime")}, QStringLiteral("Seconds a QR login code stays valid before \"new_token\"."), QStringLiteral("seconds"));
+    const QCommandLineOption pingInterval({QStringLiteral("socket-ping-interval")}, QStringLiteral("Milliseconds between the socket server's pings (default 25000)."), QStringLiteral("ms"));
+    const QCommandLineOption pingTimeout({QStringLiteral("socket-ping-timeout")}, QStringLiteral("Milliseconds the socket server announces as its ping time-out (default 20000)."), QStringLiteral("ms"));
+    const QCommandLineOption socketFault({QStringLiteral("socket-fault")}, QStringLiteral("Socket fault switch KIND[:ARG][,times=N] (repeatable)."), QStringLiteral("rule"));
     const QCommandLineOption prepare({QStringLiteral("prepare")}, QStringLiteral("Create the data folder, catalogue, certificate and clips, then exit."));
     const QCommandLineOption home({QStringLiteral("home")}, QStringLiteral("Composition of the home sections: %1.").arg(homeVariants().join(QStringLiteral(", "))),
                                   QStringLiteral("variant"));
     const QCommandLineOption quiet({QStringLiteral("quiet")}, QStringLiteral("Write only the ready line and errors."));
-    parser.addOptions({data, media, link, api, socket, mediaPort, log, fault, bandwidth, announce, require, qrTtl, home, prepare, quiet});
+    parser.addOptions({data, media, link, api, socket, mediaPort, log, fault, bandwidth, announce, require, qrTtl, pingInterval, pingTimeout, socketFault, home, prepare, quiet});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -71,6 +74,21 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
         }
         options.homeVariant = parser.value(home);
     }
+    auto millis = [&](const QCommandLineOption &o, int &target) {
+        if (!parser.isSet(o))
+            return true;
+        bool ok = false;
+        const int value = parser.value(o).toInt(&ok);
+        if (!ok || value < 1) {
+            error = QStringLiteral("Invalid milliseconds: %1").arg(parser.value(o));
+            return false;
+        }
+        target = value;
+        return true;
+    };
+    if (!millis(pingInterval, options.socketPingInterval) || !millis(pingTimeout, options.socketPingTimeout))
+        return false;
+    options.socketFaults = parser.values(socketFault);
     options.quiet = parser.isSet(quiet);
     options.prepareOnly = parser.isSet(prepare);
     return true;

@@ -23,6 +23,9 @@ struct Options
     bool requireUpdate = false;
     int qrLifetimeSeconds = 120;
     QString homeVariant = QStringLiteral("full"); // one of homeVariants()
+    int socketPingInterval = 25000; // milliseconds
+    int socketPingTimeout = 20000;  // milliseconds
+    QStringList socketFaults;       // KIND[:ARG][,times=N], see socket_channel.h
     bool quiet = false;
     bool prepareOnly = false; // create the data folder, catalogue, certificate and clips, then exit
 };

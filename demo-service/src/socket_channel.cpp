@@ -10,11 +10,9 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 
 namespace {
-
-constexpr int kPingInterval = 25000;
-constexpr int kPingTimeout = 20000;
 
 QString newSid()
 {
@@ -37,8 +35,115 @@ SocketChannel::SocketChannel(Service &service, QObject *parent)
 {
 }
 
+bool SocketChannel::parseFault(const QString &rule, Fault &fault, QString &error)
+{
+    const QStringList parts = rule.split(QLatin1Char(','));
+    const QString head = parts.value(0).trimmed();
+    const QString kind = head.section(QLatin1Char(':'), 0, 0);
+    const QString arg = head.section(QLatin1Char(':'), 1);
+    if (kind == QLatin1String("silent"))
+        fault.kind = Fault::Silent;
+    else if (kind == QLatin1String("malformed"))
+        fault.kind = Fault::Malformed;
+    else if (kind == QLatin1String("disconnect"))
+        fault.kind = Fault::Disconnect;
+    else {
+        error = QStringLiteral("socket fault: unknown kind in %1").arg(rule);
+        return false;
+    }
+    bool ok = true;
+    if (!arg.isEmpty())
+        fault.delayMs = arg.toInt(&ok);
+    if (!ok || fault.delayMs < 0 || (fault.kind == Fault::Malformed && !arg.isEmpty())) {
+        error = QStringLiteral("socket fault: bad argument in %1").arg(rule);
+        return false;
+    }
+    for (const QString &extra : parts.mid(1)) {
+        const QString item = extra.trimmed();
+        if (item.startsWith(QLatin1String("times=")))
+            fault.times = item.mid(6).toInt(&ok);
+        if (!item.startsWith(QLatin1String("times=")) || !ok || fault.times < 1) {
+            error = QStringLiteral("socket fault: bad option in %1").arg(rule);
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList SocketChannel::malformedPackets()
+{
+    return {
+        QString(),                                                     // empty frame
+        QStringLiteral("7"),                                           // unknown Engine.IO type
+        QStringLiteral("x42[\"qr_code\",{\"data\":\"x\"}]"),               // no type digit
+        QStringLiteral("4"),                                           // message without a packet
+        QStringLiteral("49[\"qr_code\"]"),                               // unknown Socket.IO type
+        QStringLiteral("42"),                                          // event without data
+        QStringLiteral("42[\"qr_code\",{\"data\""),                      // broken JSON
+        QStringLiteral("42{\"data\":\"x\"}"),                            // event data not a list
+        QStringLiteral("42[]"),                                        // event without a name
+        QStringLiteral("42[7,{\"data\":\"x\"}]"),                        // name not a text
+        QStringLiteral("42[\"connect\"]"),                               // reserved name
+        QStringLiteral("42[\"disconnect\",\"io server disconnect\"]"),     // reserved name
+        QStringLiteral("42/other,[\"qr_code\",{\"data\":\"x/tv/OTHER1\"}]"), // another namespace
+        QStringLiteral("451-[\"qr_code\",{\"_placeholder\":true,\"num\":0}]"), // binary event
+        QStringLiteral("41{\"reason\":\"x\"}"),                          // disconnect with data
+        QStringLiteral("44"),                                          // connect error without data
+        QStringLiteral("0{\"sid\":\"again\",\"pingInterval\":1,\"pingTimeout\":1}"), // a second open packet
+    };
+}
+
+void SocketChannel::applyFault(Client *client)
+{
+    auto it = std::find_if(m_faults.begin(), m_faults.end(), [](const Fault &f) { return f.times != 0; });
+    if (it == m_faults.end())
+        return;
+    if (it->times > 0)
+        --it->times;
+    const Fault fault = *it;
+    QWebSocket *socket = client->socket;
+    // A delayed step finds its client again: the connection may be gone by then.
+    auto later = [this, socket](int delayMs, auto step) {
+        QTimer::singleShot(delayMs, socket, [this, socket, step] {
+            for (Client *client : std::as_const(m_clients)) {
+                if (client->socket == socket)
+                    return step(client);
+            }
+        });
+    };
+    switch (fault.kind) {
+    case Fault::Silent:
+        later(fault.delayMs, [](Client *client) {
+            client->silent = true;
+            client->ping->stop();
+            client->expiry->stop();
+        });
+        return;
+    case Fault::Malformed:
+        for (const QString &packet : malformedPackets())
+            socket->sendTextMessage(packet);
+        socket->sendBinaryMessage(QByteArrayLiteral("\x04\x01\x02"));
+        return;
+    case Fault::Disconnect:
+        later(fault.delayMs, [](Client *client) {
+            if (client->silent || !client->joined)
+                return;
+            client->joined = false;
+            client->socket->sendTextMessage(QStringLiteral("41"));
+            client->socket->close();
+        });
+        return;
+    }
+}
+
 bool SocketChannel::listen(quint16 port, QString &error)
 {
+    for (const QString &rule : m_service.options.socketFaults) {
+        Fault fault;
+        if (!parseFault(rule, fault, error))
+            return false;
+        m_faults.append(fault);
+    }
     m_server = new QWebSocketServer(QStringLiteral("velmora-demo"), QWebSocketServer::NonSecureMode, this);
     connect(m_server, &QWebSocketServer::newConnection, this, &SocketChannel::onConnection);
     if (!m_server->listen(QHostAddress::LocalHost, port)) {
@@ -82,7 +187,7 @@ void SocketChannel::onConnection()
         connect(socket, &QWebSocket::textMessageReceived, this, [this, client](const QString &text) { onText(client, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, client] { drop(client); });
         connect(client->ping, &QTimer::timeout, this, [client] {
-            if (!client->socket)
+            if (!client->socket || client->silent)
                 return;
             if (client->awaitingPong) {
                 client->socket->abort(); // no pong within the time-out
@@ -95,11 +200,11 @@ void SocketChannel::onConnection()
             client->code.clear();
             emitEvent(client, QStringLiteral("new_token"));
         });
-        client->ping->start(kPingInterval);
+        client->ping->start(m_service.options.socketPingInterval);
         const QJsonObject open{{QStringLiteral("sid"), client->sid},
                                {QStringLiteral("upgrades"), QJsonArray()},
-                               {QStringLiteral("pingInterval"), kPingInterval},
-                               {QStringLiteral("pingTimeout"), kPingTimeout},
+                               {QStringLiteral("pingInterval"), m_service.options.socketPingInterval},
+                               {QStringLiteral("pingTimeout"), m_service.options.socketPingTimeout},
                                {QStringLiteral("maxPayload"), 1000000}};
         socket->sendTextMessage(QStringLiteral("0") + QString::fromUtf8(QJsonDocument(open).toJson(QJsonDocument::Compact)));
     }
@@ -107,7 +212,7 @@ void SocketChannel::onConnection()
 
 void SocketChannel::onText(Client *client, const QString &text)
 {
-    if (!client->socket || text.isEmpty())
+    if (!client->socket || client->silent || text.isEmpty())
         return;
     client->awaitingPong = false;
     const QChar type = text.at(0);
@@ -136,8 +241,11 @@ void SocketChannel::onText(Client *client, const QString &text)
             client->socket->sendTextMessage(QStringLiteral("44%1,{\"message\":\"Invalid namespace\"}").arg(nsp));
             return;
         }
+        if (client->joined)
+            return;
         client->joined = true;
         client->socket->sendTextMessage(QStringLiteral("40{\"sid\":\"%1\"}").arg(newSid()));
+        applyFault(client);
         return;
     }
     if (packet == u'1') {
@@ -184,7 +292,7 @@ void SocketChannel::issueCode(Client *client)
 
 void SocketChannel::emitEvent(Client *client, const QString &name, const QJsonValue &payload)
 {
-    if (!client->socket || !client->joined)
+    if (!client->socket || !client->joined || client->silent)
         return;
     QJsonArray args{name};
     if (!payload.isUndefined())

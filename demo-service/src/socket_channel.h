@@ -15,6 +15,14 @@ struct Service;
 //   server "new_token"            -> when the code expires (the client announces a fresh token)
 //   a signed-in account confirms CODE through "/tv-remote-login"
 //                                 -> server "api_key" {"easy_login_token": "..."} (accepted once by "/easy-login")
+//
+// Fault switches (--socket-fault KIND[:ARG][,times=N]), each applied to a connection right after
+// its namespace connect is acknowledged; a connection takes the first switch with uses left:
+//   silent[:MS]      after MS (default 0) the server sends nothing more on it (no pings, no events)
+//                    and ignores what it receives, but keeps it open: a dead server
+//   malformed        the server sends a run of packets that break the format (malformedPackets())
+//                    and a binary frame, then goes on normally
+//   disconnect[:MS]  after MS (default 0) the server disconnects the namespace ("41") and closes
 class SocketChannel : public QObject
 {
     Q_OBJECT
@@ -29,7 +37,17 @@ public:
     int requestNewTokens();
     int connectedClients() const;
 
+    // The text frames the "malformed" switch sends, in order.
+    static QStringList malformedPackets();
+
 private:
+    struct Fault
+    {
+        enum Kind { Silent, Malformed, Disconnect } kind = Silent;
+        int delayMs = 0;
+        int times = -1; // uses left, -1 = unlimited
+    };
+    static bool parseFault(const QString &rule, Fault &fault, QString &error);
     struct Client
     {
         QPointer<QWebSocket> socket;
@@ -41,7 +59,9 @@ private:
         QTimer *ping = nullptr;
         QTimer *expiry = nullptr;
         bool awaitingPong = false;
+        bool silent = false;
     };
+    void applyFault(Client *client);
     void onConnection();
     void onText(Client *client, const QString &text);
     void emitEvent(Client *client, const QString &name, const QJsonValue &payload = QJsonValue::Undefined);
@@ -51,4 +71,5 @@ private:
     Service &m_service;
     QWebSocketServer *m_server = nullptr;
     QList<Client *> m_clients;
+    QList<Fault> m_faults;
 };
