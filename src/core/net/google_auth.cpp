@@ -215,16 +215,20 @@ private:
         if (m_finished || socket == m_callback)
             return;
         head += socket->readAll();
+        auto turnAway = [this, socket](const QByteArray &status) {
+            disconnect(socket, nullptr, this, nullptr); // one answer per connection
+            answer(socket, status, "text/plain", status.mid(4));
+        };
         const qsizetype end = head.indexOf("\r\n\r\n");
         if (end < 0) {
             if (head.size() > kMaxRequestHead)
-                answer(socket, "431 Request Header Fields Too Large", "text/plain", "Request Header Fields Too Large");
+                turnAway("431 Request Header Fields Too Large");
             return;
         }
         const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
         const QByteArray target = line.value(1);
         if (line.size() != 3 || line[0] != "GET" || !target.startsWith('/')) {
-            answer(socket, "400 Bad Request", "text/plain", "Bad Request");
+            turnAway("400 Bad Request");
             return;
         }
         const qsizetype mark = target.indexOf('?');
@@ -233,7 +237,7 @@ private:
         const bool isAnswer = query.hasQueryItem(QStringLiteral("state")) || query.hasQueryItem(QStringLiteral("code"))
             || query.hasQueryItem(QStringLiteral("error"));
         if (path != "/" || !isAnswer) {
-            answer(socket, "404 Not Found", "text/plain", "Not Found");
+            turnAway("404 Not Found");
             return;
         }
         judge(socket, query);

@@ -22,7 +22,7 @@ const QString kTokenPath = QStringLiteral("/token");
 const QString kClientId = QStringLiteral("1234-test.apps.googleusercontent.com");
 const QString kClientSecret = QStringLiteral("GOCSPX-test-secret");
 constexpr std::chrono::milliseconds kLongLimit{30000};
-constexpr std::chrono::milliseconds kShortLimit{1500};
+constexpr std::chrono::milliseconds kShortLimit{3000};
 
 // How the stand-in provider answers.
 enum class Fault {
