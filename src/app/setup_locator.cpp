@@ -14,6 +14,7 @@
 #include "data/remote/api_service/user_api_service.h"
 #include "data/remote/api_service/video_api_service.h"
 #include "net/dio_helper.h"
+#include "net/google_auth.h"
 #include "platform/secure_store.h"
 #include "repository/app_repository.h"
 #include "repository/ticket_repository.h"
@@ -22,6 +23,7 @@
 #include "repository/video_repository.h"
 #include "splash/splash_bloc.h"
 
+#include <QDesktopServices>
 #include <QSqlDatabase>
 #include <stdexcept>
 
@@ -74,6 +76,10 @@ QCoro::Task<> setupLocator()
                                                          l.get<WatchingEpisodeDao>()));
     l.registerSingleton(std::make_unique<TicketRepository>(l.get<TicketApiService>()));
     l.registerSingleton(std::make_unique<UrlRepository>(l.get<UrlApiService>(), prefsHelper));
+
+    // Google sign-in opens the authorization page in the user's own browser.
+    l.registerSingleton(std::make_unique<GoogleSignIn>(GoogleAuthConfig::fromBuild(),
+                                                       [](const QUrl &address) { return QDesktopServices::openUrl(address); }));
 
     l.registerSingleton(std::make_unique<SplashBloc>(l.get<AppRepository>(), l.get<VideoRepository>(),
                                                      l.get<UrlRepository>(), l.get<UserRepository>()));
