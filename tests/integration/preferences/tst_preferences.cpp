@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <limits>
+
 class TestPreferences : public QObject
 {
     Q_OBJECT
@@ -195,6 +197,42 @@ private Q_SLOTS:
         m_prefs->setDownloadDirectory(QString());
         QVERIFY(!readFile().contains(QStringLiteral("downloadDirectory")));
         QCOMPARE(m_prefs->getDownloadDirectory(), QString());
+    }
+
+    // Hand-edited numbers beyond the 64-bit range read as the nearest value (clamped), never as
+    // whatever an out-of-range conversion happens to give.
+    void hugeNumbersAreClamped_data()
+    {
+        QTest::addColumn<QByteArray>("number"); // as written in the file
+        QTest::addColumn<qint64>("read");       // PreferenceStore::getInt
+        QTest::addColumn<int>("subtitleSize");  // an int setting
+        QTest::addColumn<int>("downloads");     // maxConcurrentDownloads, 1 to 20
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 min = std::numeric_limits<qint64>::min();
+        const int intMax = std::numeric_limits<int>::max();
+        const int intMin = std::numeric_limits<int>::min();
+        QTest::newRow("1e30") << QByteArray("1e30") << max << intMax << 20;
+        QTest::newRow("-1e30") << QByteArray("-1e30") << min << intMin << 1;
+        QTest::newRow("2^63 - 1") << QByteArray("9223372036854775807") << max << intMax << 20;
+        QTest::newRow("2^63") << QByteArray("9223372036854775808") << max << intMax << 20;
+        QTest::newRow("-2^63 - 1") << QByteArray("-9223372036854775809") << min << intMin << 1;
+        QTest::newRow("2^32 + 30") << QByteArray("4294967326") << qint64(4294967326) << intMax << 20;
+        QTest::newRow("ordinary") << QByteArray("40") << qint64(40) << 40 << 20;
+    }
+    void hugeNumbersAreClamped()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(qint64, read);
+        QFETCH(int, subtitleSize);
+        QFETCH(int, downloads);
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"subtitleSize\": " + number + ", \"maxConcurrentDownloads\": " + number + "}");
+        f.close();
+        restart();
+        QCOMPARE(m_store->getInt(QStringLiteral("subtitleSize")), std::optional<qint64>(read));
+        QCOMPARE(m_prefs->getSubSize(), subtitleSize);
+        QCOMPARE(m_prefs->getMaxConcurrentDownloads(), downloads);
     }
 
     void damagedFileIsSetAsideNotFatal()

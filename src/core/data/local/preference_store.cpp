@@ -1,5 +1,6 @@
 #include "preference_store.h"
 
+#include "common/json.h"
 #include "common/logging.h"
 
 #include <QDir>
@@ -62,9 +63,12 @@ std::optional<qint64> PreferenceStore::getInt(const QString &key) const
     const QJsonValue v = m_data.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    if (!v.isDouble() || v.toDouble() != double(qint64(v.toDouble())))
+    try {
+        // A whole number, clamped to the 64-bit range.
+        return json::integerValue(v, key);
+    } catch (const json::JsonError &) {
         throw PreferenceTypeError(key, "عدد صحیح");
-    return qint64(v.toDouble());
+    }
 }
 
 std::optional<bool> PreferenceStore::getBool(const QString &key) const

@@ -30,7 +30,8 @@ public:
     const QString &filePath() const { return m_path; }
 
     bool contains(const QString &key) const { return m_data.contains(key); }
-    // Absent gives nullopt; a value of another type throws PreferenceTypeError.
+    // Absent gives nullopt; a value of another type throws PreferenceTypeError. An integer beyond
+    // the 64-bit range (a hand-edited file) reads as the nearest 64-bit value.
     std::optional<QString> getString(const QString &key) const;
     std::optional<qint64> getInt(const QString &key) const;
     std::optional<bool> getBool(const QString &key) const;

@@ -3,6 +3,7 @@
 #include "common/logging.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -142,9 +143,11 @@ void SharedPreferenceHelper::setMaxConcurrentDownloads(int n)
 
 int SharedPreferenceHelper::intOr(const QString &key, int def) const
 {
-    // A setting of the wrong type reads as its default rather than stopping the caller.
+    // A setting of the wrong type reads as its default rather than stopping the caller; a number
+    // beyond the range of int (a hand-edited file) reads as the nearest int.
     try {
-        return int(m_store->getInt(key).value_or(def));
+        const qint64 n = m_store->getInt(key).value_or(def);
+        return int(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     } catch (const PreferenceTypeError &) {
         return def;
     }
