@@ -9,11 +9,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include <limits>
+#include <sys/stat.h>
 
 class TestPreferences : public QObject
 {
@@ -197,6 +199,49 @@ private Q_SLOTS:
         m_prefs->setDownloadDirectory(QString());
         QVERIFY(!readFile().contains(QStringLiteral("downloadDirectory")));
         QCOMPARE(m_prefs->getDownloadDirectory(), QString());
+    }
+
+    // The file can hold the API key: it and a folder made for it are private to the user, even
+    // under the widest umask, and a file found readable by others is narrowed on opening.
+    void fileIsPrivateToItsOwner_data()
+    {
+        QTest::addColumn<QByteArray>("found"); // a file found there, readable by everyone; empty: none
+        QTest::newRow("new file in a new folder") << QByteArray();
+        QTest::newRow("file readable by everyone") << QByteArray(R"({"apiKey": "plain-key"})");
+        QTest::newRow("damaged file readable by everyone") << QByteArray("{ not json");
+    }
+    void fileIsPrivateToItsOwner()
+    {
+        QFETCH(QByteArray, found);
+        const mode_t oldMask = ::umask(0);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        const auto mode = [](const QString &path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        const QString folder = m_dir.filePath(m_service + QStringLiteral("/velmora"));
+        const QString path = folder + QStringLiteral("/preferences.json");
+        if (!found.isEmpty()) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(found);
+            f.close();
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+            QCOMPARE(mode(path), 0666);
+        }
+
+        PreferenceStore store(path);
+        if (!found.isEmpty())
+            QCOMPARE(mode(path), 0600); // narrowed before anything was written
+        QVERIFY(store.setInt(QStringLiteral("videoSpeed"), 2));
+        QCOMPARE(mode(path), 0600);
+        if (found.isEmpty())
+            QCOMPARE(mode(folder), 0700);
+        if (found.startsWith("{ not"))
+            QCOMPARE(mode(path + QStringLiteral(".damaged")), 0600);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), found.startsWith("{ not") ? 2 : 1);
     }
 
     // Hand-edited numbers beyond the 64-bit range read as the nearest value (clamped), never as

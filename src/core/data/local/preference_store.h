@@ -2,7 +2,9 @@
 
 // The ordinary preference store: a small JSON file of text, integer and boolean values in the
 // user's configuration folder. Every change is written at once, atomically, so a crash never
-// leaves a half-written file.
+// leaves a half-written file. The file can hold sign-in data (when no protected storage exists),
+// so it is readable by its owner only (0600), and a folder this store creates is owner-only too
+// (0700); a file found with a wider mode is narrowed when the store opens or writes it.
 
 #include <QJsonObject>
 #include <QString>
