@@ -9,6 +9,7 @@
 #include "platform/secure_store.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -83,8 +84,9 @@ public Q_SLOTS:
     }
 };
 
-// The protected storage kept in memory, with deletes that fail on demand.
-class FlakyDeleteStore : public SecureStore
+// The protected storage kept in memory, with deletes that fail on demand and writes that can be
+// made to take a while and then be refused.
+class ScriptedStore : public SecureStore
 {
 public:
     QCoro::Task<ReadResult> read(QString key) override
@@ -93,6 +95,10 @@ public:
     }
     QCoro::Task<bool> write(QString key, QString value) override
     {
+        if (slowRefusedWrites) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+            co_return false;
+        }
         values.insert(key, value);
         co_return true;
     }
@@ -107,6 +113,7 @@ public:
     }
     QHash<QString, QString> values;
     int failingDeletes = 0;
+    bool slowRefusedWrites = false;
 };
 
 class TestKeyringRefusals : public QObject
@@ -351,7 +358,7 @@ private Q_SLOTS:
     {
         QFETCH(int, failingDeletes);
         QFETCH(bool, stale);
-        FlakyDeleteStore secure;
+        ScriptedStore secure;
         PreferenceStore store(m_path);
         {
             SharedPreferenceHelper prefs(&store, &secure);
@@ -369,6 +376,25 @@ private Q_SLOTS:
         QCOMPARE(next.getApiKey(), QString());
         QVERIFY(secure.values.isEmpty());
         QVERIFY(!readFile().contains(SharedPreferenceHelper::staleKeysKey()));
+    }
+
+    // A setter still waiting on the protected storage when the user signs out (a profile refresh
+    // under way) must not put its value into the preference file once the storage refuses it.
+    void setterUnderWayDuringASignOutLeavesNothing()
+    {
+        ScriptedStore secure;
+        PreferenceStore store(m_path);
+        SharedPreferenceHelper prefs(&store, &secure);
+        QCoro::waitFor(prefs.init());
+        secure.slowRefusedWrites = true;
+        auto pending = prefs.setApiKey(QStringLiteral("key-a"));
+        QCoro::waitFor(prefs.clearAuthData());
+        QCoro::waitFor(std::move(pending));
+        QCOMPARE(prefs.getApiKey(), QString());
+        QVERIFY(!readFile().contains(QStringLiteral("apiKey")));
+        SharedPreferenceHelper next(&store, &secure);
+        QCoro::waitFor(next.init());
+        QCOMPARE(next.getApiKey(), QString());
     }
 };
 

@@ -97,8 +97,11 @@ void SharedPreferenceHelper::setStale(const QStringList &keys, bool stale)
 QCoro::Task<> SharedPreferenceHelper::setSecure(QString key, QString value)
 {
     m_cache.insert(key, value);
+    const quint64 clears = m_clears;
     if (!value.isEmpty()) {
         const bool stored = co_await trySecureWrite(key, value);
+        if (clears != m_clears)
+            co_return;
         if (!stored) {
             qCDebug(lcStorage) << "Protected storage unavailable; keeping" << key << "in the preference file";
             m_store->setString(key, value);
@@ -108,6 +111,8 @@ QCoro::Task<> SharedPreferenceHelper::setSecure(QString key, QString value)
         }
     } else {
         const bool deleted = co_await trySecureDelete(key);
+        if (clears != m_clears)
+            co_return;
         if (!deleted)
             setStale({key}, true);
     }
@@ -168,6 +173,7 @@ QCoro::Task<> SharedPreferenceHelper::loadSecureCache()
 
 QCoro::Task<> SharedPreferenceHelper::clearAuthData()
 {
+    ++m_clears;
     const bool wasUsable = m_secureUsable;
     for (const QString &key : protectedKeys())
         m_cache.insert(key, QString());

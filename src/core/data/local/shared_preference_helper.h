@@ -111,4 +111,7 @@ private:
     SecureStore *m_secure;
     QHash<QString, QString> m_cache;
     bool m_secureUsable = true;
+    // Counts clearAuthData calls: a setter that was waiting on the protected storage while a
+    // sign-out cleared everything leaves the stores as the sign-out left them.
+    quint64 m_clears = 0;
 };
