@@ -418,8 +418,8 @@ private Q_SLOTS:
         QFETCH(QString, nextAccount);
         auto c = signedIn(QStringLiteral("subscriber"));
         QVERIFY(TempDb::vipInfo().value().haveVip());
-        QVERIFY(addFault(m_service, QStringLiteral("/api/user/data=latency:1500,times=1")));
-        auto refresh = c->repo->refreshUserData(); // asked now, answered in 1.5 s
+        QVERIFY(addFault(m_service, QStringLiteral("/api/user/data=latency:3000,times=1")));
+        auto refresh = c->repo->refreshUserData(); // asked now, answered in 3 s (a sign-out takes milliseconds)
         const auto signedOut = run(c->repo->logout());
         QVERIFY2(signedOut.isSuccess(), qPrintable(signedOut.message()));
         if (!nextAccount.isEmpty()) {
