@@ -26,6 +26,13 @@ QCoro::Task<SecureStore::ReadResult> KeychainSecureStore::read(QString key)
     } else if (job->error() != QKeychain::EntryNotFound) {
         result.platformFailure = true;
         qCDebug(lcStorage) << "Protected storage read failed:" << job->errorString();
+    } else {
+        const Remaining remaining = co_await remainingEntries(m_service, key);
+        if (remaining.locked > 0) {
+            // The entry is there, but its collection stayed locked (the unlock prompt was refused).
+            result.platformFailure = true;
+            qCDebug(lcStorage) << "Protected storage stayed locked; the value could not be read";
+        }
     }
     co_return result;
 }
@@ -59,5 +66,19 @@ QCoro::Task<bool> KeychainSecureStore::remove(QString key)
         qCDebug(lcStorage) << "Protected storage delete failed:" << job->errorString();
         co_return false;
     }
+    const Remaining remaining = co_await remainingEntries(m_service, key);
+    if (remaining.unlocked + remaining.locked > 0) {
+        qCDebug(lcStorage) << "Protected storage kept the entry (locked:" << remaining.locked << ")";
+        co_return false;
+    }
     co_return true;
 }
+
+#ifdef Q_OS_WIN
+// The Credential Manager has no locked state: what qtkeychain reports is the whole answer. (The
+// Secret Service's answer is in secure_store_linux.cpp.)
+QCoro::Task<KeychainSecureStore::Remaining> KeychainSecureStore::remainingEntries(QString, QString)
+{
+    co_return Remaining{};
+}
+#endif

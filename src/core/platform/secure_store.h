@@ -15,13 +15,14 @@ public:
     struct ReadResult
     {
         std::optional<QString> value; // nullopt: no entry, or the platform failed
-        bool platformFailure = false;
+        bool platformFailure = false; // also: the entry exists but the storage stayed locked
     };
 
     virtual QCoro::Task<ReadResult> read(QString key) = 0;
     // False when the platform failed to store the value.
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
-    // False when the platform failed; a missing entry counts as deleted.
+    // False when the platform failed or the entry is still there (a locked keyring keeps it); a
+    // missing entry counts as deleted.
     virtual QCoro::Task<bool> remove(QString key) = 0;
 };
 
@@ -35,5 +36,17 @@ public:
     QCoro::Task<bool> remove(QString key) override;
 
 private:
+    // Entries the platform's storage still holds under the key, asked without unlocking anything
+    // or starting a service. On Linux the Secret Service answers what qtkeychain cannot tell: a
+    // delete in a locked collection reports success and keeps the entry, and a read whose unlock
+    // prompt was cancelled reports "not found". Unknown elsewhere (and without a Secret Service).
+    struct Remaining
+    {
+        bool known = false;
+        int unlocked = 0;
+        int locked = 0;
+    };
+    static QCoro::Task<Remaining> remainingEntries(QString service, QString key);
+
     QString m_service;
 };

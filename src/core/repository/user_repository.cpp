@@ -21,7 +21,7 @@ QString exceptionText(const std::exception &e)
 {
     if (dynamic_cast<const DatabaseError *>(&e)) {
         qCWarning(lcStorage) << "Local database failure:" << e.what();
-        return QStringLiteral("خطایی رخ داده است");
+        return UserRepository::genericErrorMessage();
     }
     return QString::fromUtf8(e.what());
 }
@@ -172,10 +172,21 @@ QCoro::Task<DataState<NoData>> UserRepository::sendResetPasswordEmail(QString em
 
 // --- Profile ---
 
+bool UserRepository::sameSession(quint64 session, const QString &key) const
+{
+    return session == m_session && key == currentApiKey;
+}
+
 QCoro::Task<DataState<NoData>> UserRepository::getUserData()
 {
+    const quint64 session = m_session;
+    const QString key = currentApiKey;
     try {
         const auto response = co_await m_api->getUserData();
+        if (!sameSession(session, key)) {
+            qCInfo(lcAuth) << "profile answer dropped: the account signed out or changed while it was on its way";
+            co_return DataError{genericErrorMessage()};
+        }
         if (!response.status)
             co_return DataError{response.message.value_or(QString())};
         if (!response.result)
@@ -184,15 +195,28 @@ QCoro::Task<DataState<NoData>> UserRepository::getUserData()
         TempDb::vipInfo().setValue(data.vipInfo().value_or(TempDb::noSubscription()));
         currentUsername = data.username();
         currentAvatar = data.avatar();
-        co_await m_prefs->setUsername(data.username());
-        co_await m_prefs->setAvatar(data.avatar());
-        co_await m_prefs->setEmail(data.email());
-        co_await m_prefs->setFirstName(data.firstName());
-        co_await m_prefs->setLastName(data.lastName());
-        co_await m_prefs->setNickname(data.nickname());
-        co_await m_prefs->setPhone(data.phone());
-        co_await m_prefs->setCity(data.city());
-        co_await m_prefs->setDescription(data.description());
+        // One after another (a locked keyring then asks once at most); a sign-out in between ends
+        // the writes, and the one under way leaves the stores as the sign-out left them.
+        using Setter = QCoro::Task<> (SharedPreferenceHelper::*)(QString);
+        const std::pair<Setter, QString> fields[] = {
+            {&SharedPreferenceHelper::setUsername, data.username()},
+            {&SharedPreferenceHelper::setAvatar, data.avatar()},
+            {&SharedPreferenceHelper::setEmail, data.email()},
+            {&SharedPreferenceHelper::setFirstName, data.firstName()},
+            {&SharedPreferenceHelper::setLastName, data.lastName()},
+            {&SharedPreferenceHelper::setNickname, data.nickname()},
+            {&SharedPreferenceHelper::setPhone, data.phone()},
+            {&SharedPreferenceHelper::setCity, data.city()},
+            {&SharedPreferenceHelper::setDescription, data.description()},
+        };
+        for (const auto &[setter, value] : fields) {
+            if (!sameSession(session, key)) {
+                qCInfo(lcAuth) << "profile answer dropped: the account signed out while it was being stored";
+                co_return DataError{genericErrorMessage()};
+            }
+            QCoro::Task<> write = (m_prefs->*setter)(value);
+            co_await write;
+        }
         co_return DataState<NoData>::successEmpty();
     } catch (const std::exception &e) {
         co_return DataError{exceptionText(e)};
@@ -288,6 +312,7 @@ QCoro::Task<DataState<NoData>> UserRepository::logout()
 
 QCoro::Task<DataState<NoData>> UserRepository::clearLocalSession()
 {
+    ++m_session;
     // The sign-in data is cleared even when the history cannot be: a failed sign-out must never
     // leave the account signed in.
     std::optional<QString> failure;

@@ -49,7 +49,8 @@ public:
                                                  QString rePassword, QString phone);
     // The success carries the service's message.
     QCoro::Task<DataState<NoData>> sendResetPasswordEmail(QString email);
-    // Reloads the profile; true when that succeeded.
+    // Reloads the profile; true when that succeeded. An answer that arrives after a sign-out, or
+    // after another account signed in, is dropped (false).
     QCoro::Task<bool> refreshUserData();
     // Tells the service (its answer is ignored) and clears the local session. An error reports only
     // a failure of the local database or storage; the sign-in data is cleared even then.
@@ -87,6 +88,7 @@ public:
     QString getCity() const;
     QString getDescription() const;
 
+    static QString genericErrorMessage() { return QStringLiteral("خطایی رخ داده است"); }
     static QString emptyLoginMessage() { return QStringLiteral("پاسخ ورود خالی است"); }
     static QString emptyUserDataMessage() { return QStringLiteral("پاسخ اطلاعات کاربر خالی است"); }
     static QString invalidImageMessage() { return QStringLiteral("فایل تصویر معتبر نیست"); }
@@ -100,6 +102,8 @@ private:
     QCoro::Task<DataState<AuthResponse>> finishLogin(ApiResponse<AuthResponse> response);
     QCoro::Task<DataState<NoData>> getUserData();
     QCoro::Task<DataState<NoData>> clearLocalSession();
+    // True while the session a profile request was made for is still the current one.
+    bool sameSession(quint64 session, const QString &key) const;
 
     UserApiService *m_api;
     SharedPreferenceHelper *m_prefs;
@@ -107,4 +111,6 @@ private:
     WatchedEpisodeDao *m_watchedEpisodeDao;
     WatchedMovieDao *m_watchedMovieDao;
     WatchingEpisodeDao *m_watchingEpisodeDao;
+    // Counts sign-outs: a profile answer that arrives after one (or for another key) is dropped.
+    quint64 m_session = 0;
 };

@@ -405,6 +405,43 @@ private Q_SLOTS:
         QVERIFY(!TempDb::isLoggedIn().value());
     }
 
+    // A profile refresh still on its way (a payment link's, for example) when the user signs out,
+    // or when the next account has signed in, must not write the old account back.
+    void refreshAnsweredAfterASignOutIsDropped_data()
+    {
+        QTest::addColumn<QString>("nextAccount"); // signs in before the refresh is answered; empty: none
+        QTest::newRow("signed out") << QString();
+        QTest::newRow("another account signed in") << QStringLiteral("guest");
+    }
+    void refreshAnsweredAfterASignOutIsDropped()
+    {
+        QFETCH(QString, nextAccount);
+        auto c = signedIn(QStringLiteral("subscriber"));
+        QVERIFY(TempDb::vipInfo().value().haveVip());
+        QVERIFY(addFault(m_service, QStringLiteral("/api/user/data=latency:3000,times=1")));
+        auto refresh = c->repo->refreshUserData(); // asked now, answered in 3 s (a sign-out takes milliseconds)
+        const auto signedOut = run(c->repo->logout());
+        QVERIFY2(signedOut.isSuccess(), qPrintable(signedOut.message()));
+        if (!nextAccount.isEmpty()) {
+            const auto signedInAgain = run(c->repo->loginWithUsername(nextAccount, kPassword));
+            QVERIFY2(signedInAgain.isSuccess(), qPrintable(signedInAgain.message()));
+        }
+        QVERIFY(!run(std::move(refresh)));
+
+        if (nextAccount.isEmpty()) {
+            verifySignedOut(*c);
+            for (const QString &key : SharedPreferenceHelper::protectedKeys())
+                QVERIFY2(!c->store.contains(key), qPrintable(key));
+            return;
+        }
+        QCOMPARE(currentUsername, nextAccount);
+        QCOMPARE(c->prefs.getUsername(), nextAccount);
+        QCOMPARE(c->secure.m_values.value(QStringLiteral("username")), nextAccount);
+        QCOMPARE(c->prefs.getEmail(), nextAccount + QStringLiteral("@velmora.test"));
+        QVERIFY(!TempDb::vipInfo().value().haveVip());
+        QVERIFY(TempDb::isLoggedIn().value());
+    }
+
     void removingThisDeviceSignsOut()
     {
         auto c = signedIn(QStringLiteral("guest"));

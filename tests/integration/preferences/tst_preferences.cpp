@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <limits>
+#include <sys/stat.h>
 
 class TestPreferences : public QObject
 {
@@ -195,6 +199,85 @@ private Q_SLOTS:
         m_prefs->setDownloadDirectory(QString());
         QVERIFY(!readFile().contains(QStringLiteral("downloadDirectory")));
         QCOMPARE(m_prefs->getDownloadDirectory(), QString());
+    }
+
+    // The file can hold the API key: it and a folder made for it are private to the user, even
+    // under the widest umask, and a file found readable by others is narrowed on opening.
+    void fileIsPrivateToItsOwner_data()
+    {
+        QTest::addColumn<QByteArray>("found"); // a file found there, readable by everyone; empty: none
+        QTest::newRow("new file in a new folder") << QByteArray();
+        QTest::newRow("file readable by everyone") << QByteArray(R"({"apiKey": "plain-key"})");
+        QTest::newRow("damaged file readable by everyone") << QByteArray("{ not json");
+    }
+    void fileIsPrivateToItsOwner()
+    {
+        QFETCH(QByteArray, found);
+        const mode_t oldMask = ::umask(0);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        const auto mode = [](const QString &path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        const QString folder = m_dir.filePath(m_service + QStringLiteral("/velmora"));
+        const QString path = folder + QStringLiteral("/preferences.json");
+        if (!found.isEmpty()) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(found);
+            f.close();
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+            QCOMPARE(mode(path), 0666);
+        }
+
+        PreferenceStore store(path);
+        if (!found.isEmpty())
+            QCOMPARE(mode(path), 0600); // narrowed before anything was written
+        QVERIFY(store.setInt(QStringLiteral("videoSpeed"), 2));
+        QCOMPARE(mode(path), 0600);
+        if (found.isEmpty())
+            QCOMPARE(mode(folder), 0700);
+        if (found.startsWith("{ not"))
+            QCOMPARE(mode(path + QStringLiteral(".damaged")), 0600);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), found.startsWith("{ not") ? 2 : 1);
+    }
+
+    // Hand-edited numbers beyond the 64-bit range read as the nearest value (clamped), never as
+    // whatever an out-of-range conversion happens to give.
+    void hugeNumbersAreClamped_data()
+    {
+        QTest::addColumn<QByteArray>("number"); // as written in the file
+        QTest::addColumn<qint64>("read");       // PreferenceStore::getInt
+        QTest::addColumn<int>("subtitleSize");  // an int setting
+        QTest::addColumn<int>("downloads");     // maxConcurrentDownloads, 1 to 20
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 min = std::numeric_limits<qint64>::min();
+        const int intMax = std::numeric_limits<int>::max();
+        const int intMin = std::numeric_limits<int>::min();
+        QTest::newRow("1e30") << QByteArray("1e30") << max << intMax << 20;
+        QTest::newRow("-1e30") << QByteArray("-1e30") << min << intMin << 1;
+        QTest::newRow("2^63 - 1") << QByteArray("9223372036854775807") << max << intMax << 20;
+        QTest::newRow("2^63") << QByteArray("9223372036854775808") << max << intMax << 20;
+        QTest::newRow("-2^63 - 1") << QByteArray("-9223372036854775809") << min << intMin << 1;
+        QTest::newRow("2^32 + 30") << QByteArray("4294967326") << qint64(4294967326) << intMax << 20;
+        QTest::newRow("ordinary") << QByteArray("40") << qint64(40) << 40 << 20;
+    }
+    void hugeNumbersAreClamped()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(qint64, read);
+        QFETCH(int, subtitleSize);
+        QFETCH(int, downloads);
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"subtitleSize\": " + number + ", \"maxConcurrentDownloads\": " + number + "}");
+        f.close();
+        restart();
+        QCOMPARE(m_store->getInt(QStringLiteral("subtitleSize")), std::optional<qint64>(read));
+        QCOMPARE(m_prefs->getSubSize(), subtitleSize);
+        QCOMPARE(m_prefs->getMaxConcurrentDownloads(), downloads);
     }
 
     void damagedFileIsSetAsideNotFatal()

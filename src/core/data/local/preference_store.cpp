@@ -1,5 +1,6 @@
 #include "preference_store.h"
 
+#include "common/json.h"
 #include "common/logging.h"
 
 #include <QDir>
@@ -8,6 +9,36 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+namespace {
+constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kGroupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// Narrows an existing file to its owner; a file that is already private is left alone.
+void restrictToOwner(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !(info.permissions() & kGroupOrOther))
+        return;
+    if (!QFile::setPermissions(path, kOwnerFile))
+        qCWarning(lcStorage) << "Cannot make the preference file private to its owner";
+}
+
+// The folder of the file; when it does not exist yet it is made owner-only (its parents, such as
+// the user's configuration folder, keep the usual mode).
+bool ensureFolder(const QString &folder)
+{
+    QDir dir(folder);
+    if (dir.exists())
+        return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(parent))
+        return false;
+    return QDir(parent).mkdir(QFileInfo(folder).fileName(), kOwnerFolder) || dir.exists();
+}
+} // namespace
 
 PreferenceTypeError::PreferenceTypeError(const QString &key, const char *expected)
     : std::runtime_error("preference of the wrong type")
@@ -29,6 +60,7 @@ QString PreferenceStore::defaultPath()
 void PreferenceStore::reload()
 {
     m_data = {};
+    restrictToOwner(m_path);
     QFile file(m_path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
@@ -40,7 +72,8 @@ void PreferenceStore::reload()
         // Keep the damaged file for inspection and start afresh rather than refusing to run.
         const QString aside = m_path + QStringLiteral(".damaged");
         QFile::remove(aside);
-        QFile::copy(m_path, aside);
+        if (QFile::copy(m_path, aside))
+            QFile::setPermissions(aside, kOwnerFile);
         qCWarning(lcStorage) << "Preference file is not valid JSON; a copy was kept beside it and a fresh one is used";
         return;
     }
@@ -62,9 +95,12 @@ std::optional<qint64> PreferenceStore::getInt(const QString &key) const
     const QJsonValue v = m_data.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    if (!v.isDouble() || v.toDouble() != double(qint64(v.toDouble())))
+    try {
+        // A whole number, clamped to the 64-bit range.
+        return json::integerValue(v, key);
+    } catch (const json::JsonError &) {
         throw PreferenceTypeError(key, "عدد صحیح");
-    return qint64(v.toDouble());
+    }
 }
 
 std::optional<bool> PreferenceStore::getBool(const QString &key) const
@@ -105,10 +141,20 @@ bool PreferenceStore::remove(const QString &key)
 
 bool PreferenceStore::save()
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!ensureFolder(QFileInfo(m_path).absolutePath())) {
+        qCWarning(lcStorage) << "Cannot create the folder of the preference file";
+        return false;
+    }
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcStorage) << "Cannot write the preference file:" << file.errorString();
+        return false;
+    }
+    // Before anything is written: a new file would otherwise get the umask's mode, and a
+    // replacement copies the mode of the file it replaces.
+    if (!file.setPermissions(kOwnerFile)) {
+        qCWarning(lcStorage) << "Cannot make the preference file private to its owner";
+        file.cancelWriting();
         return false;
     }
     file.write(QJsonDocument(m_data).toJson(QJsonDocument::Indented));

@@ -2,7 +2,9 @@
 
 // The ordinary preference store: a small JSON file of text, integer and boolean values in the
 // user's configuration folder. Every change is written at once, atomically, so a crash never
-// leaves a half-written file.
+// leaves a half-written file. The file can hold sign-in data (when no protected storage exists),
+// so it is readable by its owner only (0600), and a folder this store creates is owner-only too
+// (0700); a file found with a wider mode is narrowed when the store opens or writes it.
 
 #include <QJsonObject>
 #include <QString>
@@ -30,7 +32,8 @@ public:
     const QString &filePath() const { return m_path; }
 
     bool contains(const QString &key) const { return m_data.contains(key); }
-    // Absent gives nullopt; a value of another type throws PreferenceTypeError.
+    // Absent gives nullopt; a value of another type throws PreferenceTypeError. An integer beyond
+    // the 64-bit range (a hand-edited file) reads as the nearest 64-bit value.
     std::optional<QString> getString(const QString &key) const;
     std::optional<qint64> getInt(const QString &key) const;
     std::optional<bool> getBool(const QString &key) const;

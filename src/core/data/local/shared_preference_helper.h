@@ -2,6 +2,14 @@
 
 // The one facade over the two persistent stores: sign-in data in the protected storage (mirrored
 // in an in-memory cache so it reads without waiting), settings in the ordinary preference store.
+//
+// When the protected storage refuses or fails (a locked keyring whose password prompt was
+// cancelled, no Secret Service at all), the facade stops asking it for the rest of the run and
+// keeps sign-in data in the preference file instead: the user sees one prompt at most. A key
+// whose protected copy could not be replaced or deleted that way is listed as stale in the
+// preference file; at the next start its protected copy is ignored and deleted (and a newer
+// plain copy moved back into the protected storage when that works). So a sign-out that the
+// keyring refused is never undone by the keyring's old copy.
 
 #include "data/local/preference_store.h"
 #include "platform/secure_store.h"
@@ -22,8 +30,14 @@ public:
     // Moves sign-in data into the protected storage once, then fills the cache. Throws
     // PreferenceTypeError when a protected key in the ordinary store holds a non-text value.
     QCoro::Task<> init();
-    // Forgets every protected key; the getters give the empty text at once.
+    // Forgets every protected key; the getters give the empty text at once. A protected copy that
+    // cannot be deleted (after one more try) is listed as stale, so it is never read again.
     QCoro::Task<> clearAuthData();
+
+    // False once the protected storage has refused or failed in this run.
+    bool protectedStorageInUse() const { return m_secureUsable; }
+    // The ordinary key listing the protected keys whose protected copy is out of date.
+    static QString staleKeysKey() { return QStringLiteral("stale_protected_keys"); }
 
     QString getApiKey() const { return getSecure(QStringLiteral("apiKey")); }
     QString getUsername() const { return getSecure(QStringLiteral("username")); }
@@ -78,14 +92,26 @@ private:
     QString getSecure(const QString &key) const { return m_cache.value(key); }
     QCoro::Task<> setSecure(QString key, QString value);
     QCoro::Task<> migrateAuthToSecureStorage();
+    // Moves a non-empty plain copy of the key into the protected storage; false when it stays.
+    QCoro::Task<bool> movePlainCopy(QString key);
+    QCoro::Task<> settleStaleCopies();
     QCoro::Task<> loadSecureCache();
+    // Each gives false (or no value) at once when the protected storage is no longer in use, and
+    // puts it out of use at its first refusal or failure.
     QCoro::Task<bool> trySecureWrite(QString key, QString value);
     QCoro::Task<std::optional<QString>> trySecureRead(QString key);
-    QCoro::Task<> trySecureDelete(QString key);
+    QCoro::Task<bool> trySecureDelete(QString key);
+    void stopUsingSecureStore();
+    QStringList staleKeys() const;
+    void setStale(const QStringList &keys, bool stale);
     int intOr(const QString &key, int def) const;
     QString textOr(const QString &key) const;
 
     PreferenceStore *m_store;
     SecureStore *m_secure;
     QHash<QString, QString> m_cache;
+    bool m_secureUsable = true;
+    // Counts clearAuthData calls: a setter that was waiting on the protected storage while a
+    // sign-out cleared everything leaves the stores as the sign-out left them.
+    quint64 m_clears = 0;
 };
