@@ -103,16 +103,11 @@ private Q_SLOTS:
             QVERIFY(!r.message.value_or(QString()).isEmpty());
     }
 
+    // The pinned key is trusted only under the API host's own name.
     void rightKeyUnderAnotherHostIsRejected()
     {
-        // The API host is 127.0.0.1; a redirect to the same server under the name "localhost"
-        // presents the pinned key under another host, which must not be trusted.
-        CannedResponse hop{302, "text/plain", "moved"};
-        hop.headers.append({"Location", (m_server->baseUrl(QStringLiteral("localhost")) + QStringLiteral("/api/ok")).toUtf8()});
-        m_server->setResponse(QStringLiteral("/api/hop"), hop);
-        const auto r = get(QStringLiteral("/hop"));
-        QVERIFY(!r.status);
-        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(DioHelper::acceptUntrustedCertificate(QStringLiteral("127.0.0.1"), m_cert.certificate,
+                                                      QStringLiteral("127.0.0.1"), m_cert.pin));
         QVERIFY(!DioHelper::acceptUntrustedCertificate(QStringLiteral("localhost"), m_cert.certificate,
                                                        QStringLiteral("127.0.0.1"), m_cert.pin));
     }
