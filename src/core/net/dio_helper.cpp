@@ -5,16 +5,13 @@
 #include "config/app_config.h"
 #include "connection_checker.h"
 #include "data/local/temp_db.h"
+#include "request_body.h"
 
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
-#include <QMimeDatabase>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QSslError>
@@ -249,48 +246,32 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
     if (!self.m_isApi)
         request.setRawHeader("Connection", "close");
 
-    QNetworkReply *reply = nullptr;
-    QHttpMultiPart *multipart = nullptr;
-    if (parts.form) {
-        multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto &field : *parts.form) {
-            QHttpPart part;
-            if (const auto *file = std::get_if<FileUpload>(&field.value)) {
-                auto *device = new QFile(file->path, multipart);
-                if (!device->open(QIODevice::ReadOnly)) {
-                    delete multipart;
-                    outcome.failed = true;
-                    outcome.clientMessage = QStringLiteral("فایل «%1» خوانده نشد").arg(QFileInfo(file->path).fileName());
-                    co_return outcome;
-                }
-                const QString name = file->fileName.isEmpty() ? QFileInfo(file->path).fileName() : file->fileName;
-                QString safeName = name;
-                safeName.replace(QLatin1Char('"'), QLatin1Char('_'));
-                part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                               QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(field.name, safeName));
-                part.setHeader(QNetworkRequest::ContentTypeHeader,
-                               QMimeDatabase().mimeTypeForFile(file->path).name());
-                part.setBodyDevice(device);
-            } else {
-                part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                               QStringLiteral("form-data; name=\"%1\"").arg(field.name));
-                part.setBody(formValueText(field.value).toUtf8());
+    // Everything but a GET may change something on the service: its body (empty too) is one that
+    // cannot be rewound, so it goes out at most once.
+    std::unique_ptr<OneShotBody> body;
+    if (parts.method != HttpMethod::Get || parts.form || parts.jsonBody) {
+        body = std::make_unique<OneShotBody>();
+        if (parts.form) {
+            const QByteArray boundary = OneShotBody::newBoundary();
+            if (const auto unreadable = body->appendForm(*parts.form, boundary)) {
+                outcome.failed = true;
+                outcome.clientMessage = QStringLiteral("فایل «%1» خوانده نشد").arg(*unreadable);
+                co_return outcome;
             }
-            multipart->append(part);
+            request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+        } else if (parts.jsonBody) {
+            body->appendBytes(QJsonDocument(*parts.jsonBody).toJson(QJsonDocument::Compact));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         }
-    }
-    QByteArray jsonBytes;
-    if (parts.jsonBody) {
-        jsonBytes = QJsonDocument(*parts.jsonBody).toJson(QJsonDocument::Compact);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     }
 
     const QByteArray verb = methodName(parts.method);
-    if (multipart) {
-        reply = self.m_nam->sendCustomRequest(request, verb, multipart);
-        multipart->setParent(reply);
-    } else if (parts.jsonBody) {
-        reply = self.m_nam->sendCustomRequest(request, verb, jsonBytes);
+    QNetworkReply *reply = nullptr;
+    if (body) {
+        reply = self.m_nam->sendCustomRequest(request, verb, body.get());
+        body.release()->setParent(reply);
     } else {
         reply = self.m_nam->sendCustomRequest(request, verb);
     }
@@ -334,6 +315,9 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
     // when neither the caller nor a refused redirect cancelled it, it timed out.
     if (error == QNetworkReply::OperationCanceledError && !(cancel && cancel->isCancelled()) && !*refusedRedirect)
         error = QNetworkReply::TimeoutError;
+    // The connection dropped before an answer and the body may not go out a second time.
+    if (error == QNetworkReply::ContentReSendError)
+        error = QNetworkReply::RemoteHostClosedError;
     if (!statusAttr.isValid() || statusAttr.toInt() <= 0) {
         outcome.failed = true;
         outcome.clientMessage = DioHelper::transportErrorText(error);

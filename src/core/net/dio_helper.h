@@ -28,7 +28,8 @@ class HttpClient
 {
 public:
     // Sends the request relative to the base address and waits for the outcome. Never throws.
-    // The request works on its own copy of the client, which may be let go at once.
+    // The request works on its own copy of the client, which may be let go at once. A request
+    // that is not a GET goes out at most once (see request_body.h).
     QCoro::Task<HttpOutcome> send(HttpRequestParts parts, QPointer<CancelToken> cancel = nullptr) const;
 
     // How long a request may go without any data moving before it fails as timed out (60 s).

@@ -163,6 +163,54 @@ private Q_SLOTS:
         QCOMPARE(link.clientMessage, QStringLiteral("سرور اتصال را قطع کرد"));
     }
 
+    // A server that reads a request and closes the connection without answering may already have
+    // acted on it: a request that changes something goes out once, on one connection, and fails
+    // with the dropped-connection text instead of being sent again.
+    void changingRequestsGoOutOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("POST form") << "post form";
+        QTest::newRow("POST with a file") << "post file";
+        QTest::newRow("POST without body") << "post";
+        QTest::newRow("PUT") << "put";
+        QTest::newRow("DELETE with body") << "delete body";
+        QTest::newRow("DELETE without body") << "delete";
+    }
+    void changingRequestsGoOutOnce()
+    {
+        QFETCH(QString, kind);
+        RawHttpServer raw;
+        raw.setHandler([](const QByteArray &) { return std::optional<CannedResponse>(); });
+        QVERIFY(raw.start());
+        pointAt(raw.baseUrl(), QString());
+        QTemporaryDir dir;
+        const QString filePath = dir.filePath(QStringLiteral("avatar.png"));
+        QFile file(filePath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("PNGDATA") == 7);
+        file.close();
+
+        const QString path = QStringLiteral("/comment/1/add");
+        const QJsonObject json{{QStringLiteral("post_id"), 7}};
+        ApiResponse<QJsonValue> r;
+        if (kind == QLatin1String("post form"))
+            r = QCoro::waitFor(m_api->post<QJsonValue>(path, keep, FormBody{{QStringLiteral("comment"), QStringLiteral("سلام")}}));
+        else if (kind == QLatin1String("post file"))
+            r = QCoro::waitFor(m_api->post<QJsonValue>(path, keep, FormBody{{QStringLiteral("avatar"), FileUpload{filePath, {}}}}));
+        else if (kind == QLatin1String("post"))
+            r = QCoro::waitFor(m_api->post<QJsonValue>(path, keep));
+        else if (kind == QLatin1String("put"))
+            r = QCoro::waitFor(m_api->put<QJsonValue>(path, keep, json));
+        else if (kind == QLatin1String("delete body"))
+            r = QCoro::waitFor(m_api->del<QJsonValue>(path, keep, json));
+        else
+            r = QCoro::waitFor(m_api->del<QJsonValue>(path, keep));
+
+        QVERIFY(!r.status);
+        QCOMPARE(r.message.value_or(QString()), QStringLiteral("سرور اتصال را قطع کرد"));
+        QCOMPARE(raw.requests().size(), 1);
+        QCOMPARE(raw.connections(), 1);
+    }
+
     // A server that accepts and then says nothing: the request times out with the time-out text,
     // not the cancellation one (Qt reports its own time-out as an abort).
     void silentServerTimesOut()
