@@ -150,5 +150,7 @@ void RawHttpServer::serve(QTcpSocket *socket)
                       + "\r\nContent-Length: " + QByteArray::number(announced) + "\r\n\r\n" + response.body);
         if (cutShort)
             socket->disconnectFromHost();
+        else if (response.closeAfterMs >= 0)
+            QTimer::singleShot(response.closeAfterMs, socket, [socket] { socket->disconnectFromHost(); });
     });
 }

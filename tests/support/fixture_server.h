@@ -34,6 +34,7 @@ struct CannedResponse
     QList<QPair<QByteArray, QByteArray>> headers; // extra headers
     qint64 declaredLength = -1; // RawHttpServer: a larger Content-Length, the body cut short and the connection closed
     int delayMs = 0; // FixtureServer: answer this much later, the request held open meanwhile
+    int closeAfterMs = -1; // RawHttpServer: close the kept-alive connection this long after answering
 };
 
 class FixtureServer : public QAbstractHttpServer

@@ -211,6 +211,27 @@ private Q_SLOTS:
         QCOMPARE(raw.connections(), 1);
     }
 
+    // A kept-alive connection that the server closed while idle is not a dropped request: the
+    // next POST goes out on a new connection and succeeds.
+    void postAfterAnIdleConnectionClosedGoesThrough()
+    {
+        RawHttpServer raw;
+        raw.setHandler([](const QByteArray &) {
+            CannedResponse r{200, "application/json", R"({"status":true})"};
+            r.closeAfterMs = 50;
+            return std::optional<CannedResponse>(r);
+        });
+        QVERIFY(raw.start());
+        pointAt(raw.baseUrl(), QString());
+        QVERIFY(get(QStringLiteral("/startup")).status);
+        QTest::qWait(300);
+        const auto r = QCoro::waitFor(m_api->post<QJsonValue>(QStringLiteral("/comment/1/add"), keep,
+                                                              FormBody{{QStringLiteral("comment"), QStringLiteral("x")}}));
+        QVERIFY2(r.status, qPrintable(r.message.value_or(QString())));
+        QCOMPARE(raw.requests().size(), 2);
+        QCOMPARE(raw.connections(), 2);
+    }
+
     // A server that accepts and then says nothing: the request times out with the time-out text,
     // not the cancellation one (Qt reports its own time-out as an abort).
     void silentServerTimesOut()
