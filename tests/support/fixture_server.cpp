@@ -3,6 +3,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpServer>
+#include <QTimer>
 #include <memory>
 #include <QTcpSocket>
 
@@ -63,14 +64,20 @@ bool FixtureServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         QMetaObject::invokeMethod(socket, &QTcpSocket::abort, Qt::QueuedConnection);
         return true;
     }
-    auto responder = makeResponder(request, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
-    if (!response.contentType.isEmpty())
-        responder.writeHeader("Content-Type", response.contentType);
-    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    for (const auto &h : response.headers)
-        responder.writeHeader(h.first, h.second);
-    responder.writeBody(response.body);
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    auto answer = [responder, response] {
+        responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+        if (!response.contentType.isEmpty())
+            responder->writeHeader("Content-Type", response.contentType);
+        responder->writeHeader("Content-Length", QByteArray::number(response.body.size()));
+        for (const auto &h : response.headers)
+            responder->writeHeader(h.first, h.second);
+        responder->writeBody(response.body);
+    };
+    if (response.delayMs > 0)
+        QTimer::singleShot(response.delayMs, socket, answer);
+    else
+        answer();
     return true;
 }
 
@@ -91,8 +98,10 @@ RawHttpServer::RawHttpServer(QByteArray responseBody)
     : m_server(new QTcpServer(this)), m_body(std::move(responseBody))
 {
     connect(m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_server->nextPendingConnection())
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            ++m_connections;
             serve(socket);
+        }
     });
 }
 
@@ -141,5 +150,7 @@ void RawHttpServer::serve(QTcpSocket *socket)
                       + "\r\nContent-Length: " + QByteArray::number(announced) + "\r\n\r\n" + response.body);
         if (cutShort)
             socket->disconnectFromHost();
+        else if (response.closeAfterMs >= 0)
+            QTimer::singleShot(response.closeAfterMs, socket, [socket] { socket->disconnectFromHost(); });
     });
 }

@@ -33,6 +33,8 @@ struct CannedResponse
     bool closeWithoutAnswer = false; // drop the connection instead of answering
     QList<QPair<QByteArray, QByteArray>> headers; // extra headers
     qint64 declaredLength = -1; // RawHttpServer: a larger Content-Length, the body cut short and the connection closed
+    int delayMs = 0; // FixtureServer: answer this much later, the request held open meanwhile
+    int closeAfterMs = -1; // RawHttpServer: close the kept-alive connection this long after answering
 };
 
 class FixtureServer : public QAbstractHttpServer
@@ -82,10 +84,13 @@ public:
     bool start();
     QString baseUrl() const;
     const QList<QByteArray> &requests() const { return m_requests; }
+    // Connections accepted so far.
+    int connections() const { return m_connections; }
 
 private:
     void serve(class QTcpSocket *socket);
     class QTcpServer *m_server;
+    int m_connections = 0;
     QByteArray m_body;
     QList<QByteArray> m_requests;
     std::function<std::optional<CannedResponse>(const QByteArray &path)> m_handler;

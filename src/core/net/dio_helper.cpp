@@ -5,19 +5,17 @@
 #include "config/app_config.h"
 #include "connection_checker.h"
 #include "data/local/temp_db.h"
+#include "request_body.h"
 
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
-#include <QMimeDatabase>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QSslError>
+#include <QThread>
 
 #include <openssl/x509.h>
 
@@ -37,6 +35,22 @@ bool isJsonContentType(const QString &contentType)
     const QString mime = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     return mime == QLatin1String("application/json") || mime.endsWith(QLatin1String("+json"))
         || mime == QLatin1String("text/json");
+}
+
+// A manager is let go by the last request that used it, from inside that request's finished
+// signal: it is deleted from the event loop then. With no event loop running (the owner ends at
+// the close of the application or of a test) nothing can be in flight, and it goes at once.
+std::shared_ptr<QNetworkAccessManager> makeManager()
+{
+    auto *nam = new QNetworkAccessManager;
+    nam->setCookieJar(new NoCookieJar(nam));
+    nam->setAutoDeleteReplies(false);
+    return std::shared_ptr<QNetworkAccessManager>(nam, [](QNetworkAccessManager *m) {
+        if (QThread::currentThread()->loopLevel() > 0)
+            m->deleteLater();
+        else
+            delete m;
+    });
 }
 
 const char *methodName(HttpMethod m)
@@ -66,12 +80,7 @@ QString formValueText(const FormField::Value &value)
     return std::visit(Visitor{}, value);
 }
 
-DioHelper::DioHelper()
-    : m_nam(std::make_unique<QNetworkAccessManager>())
-{
-    m_nam->setCookieJar(new NoCookieJar(m_nam.get()));
-    m_nam->setAutoDeleteReplies(false);
-}
+DioHelper::DioHelper() = default;
 
 DioHelper::~DioHelper() = default;
 
@@ -86,27 +95,28 @@ QString DioHelper::joinApiBase(const QString &apiBase)
 HttpClient DioHelper::getDio()
 {
     HttpClient client;
-    client.m_nam = m_nam.get();
     client.m_baseUrl = joinApiBase(apiBaseUrl);
     client.m_apiHost = QUrl(client.m_baseUrl).host();
     client.m_pin = apiCertificatePin;
     client.m_apiKey = currentApiKey;
     client.m_desktopPlatform = QString::fromUtf8(config::kDesktopPlatform);
     client.m_isApi = true;
-    // A connection opened under another address or pin must not carry requests for the new one.
-    if (client.m_apiHost != m_lastApiHost || client.m_pin != m_lastPin) {
-        if (!m_lastApiHost.isNull())
-            m_nam->clearConnectionCache();
-        m_lastApiHost = client.m_apiHost;
-        m_lastPin = client.m_pin;
+    if (!m_apiNam || client.m_apiHost != m_apiNamHost || client.m_pin != m_apiNamPin) {
+        // The previous manager stays with the requests still using it and ends after the last.
+        m_apiNam = makeManager();
+        m_apiNamHost = client.m_apiHost;
+        m_apiNamPin = client.m_pin;
     }
+    client.m_nam = m_apiNam;
     return client;
 }
 
 HttpClient DioHelper::getLinkDio(const QString &linkUrl)
 {
+    if (!m_linkNam)
+        m_linkNam = makeManager();
     HttpClient client;
-    client.m_nam = m_nam.get();
+    client.m_nam = m_linkNam;
     client.m_baseUrl = linkUrl.isEmpty() ? QString::fromUtf8(config::kLinkUrl) : linkUrl;
     client.m_isApi = false;
     return client;
@@ -187,8 +197,11 @@ QUrl HttpClient::requestUrl(const QString &path, const QueryParams &query) const
 
 QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<CancelToken> cancel) const
 {
+    // The caller's client may be gone after the first suspension; this copy also keeps the network
+    // manager alive until the request has ended.
+    const HttpClient self = *this;
     HttpOutcome outcome;
-    if (m_isApi) {
+    if (self.m_isApi) {
         const ConnectionStatus status = co_await ConnectionChecker::isConnect();
         if (const auto *offline = std::get_if<ConnectionError>(&status)) {
             HttpResponse gateResponse;
@@ -201,7 +214,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
             co_return outcome;
         }
     }
-    if (!m_nam) {
+    if (!self.m_nam) {
         outcome.failed = true;
         outcome.clientMessage = QStringLiteral("مشکلی در اتصال به سرور رخ داده است");
         co_return outcome;
@@ -212,91 +225,74 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
         co_return outcome;
     }
 
-    const QUrl url = requestUrl(parts.path, parts.query);
+    const QUrl url = self.requestUrl(parts.path, parts.query);
     QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeoutMs);
-    // Redirects are vetted one by one (below): once an untrusted certificate was let through by
-    // its pin, Qt would keep ignoring certificate errors for every later hop of the same reply.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    if (m_isApi && !request.hasRawHeader("Authorization")) {
-        request.setRawHeader("VELMORA-API-KEY", (QStringLiteral("Bearer ") + m_apiKey).toUtf8());
-        request.setRawHeader("VELMORA-DESKTOP", m_desktopPlatform.toUtf8());
+    request.setTransferTimeout(self.m_timeoutMs);
+    if (self.m_isApi) {
+        // The service answers without redirects. Following one would carry a pinned acceptance to
+        // an address the pin was not checked for: a redirect is an answer outside 2xx.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    } else {
+        // The published text may sit behind redirects; each hop is verified as usual and vetted
+        // below.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    }
+    if (self.m_isApi && !request.hasRawHeader("Authorization")) {
+        request.setRawHeader("VELMORA-API-KEY", (QStringLiteral("Bearer ") + self.m_apiKey).toUtf8());
+        request.setRawHeader("VELMORA-DESKTOP", self.m_desktopPlatform.toUtf8());
     }
     request.setRawHeader("Accept", "application/json, text/plain, */*");
-    // The link client is a new client for every call: no connection outlives its request, so a
-    // dropped connection is one failed attempt, never silently sent again on a fresh one.
-    if (!m_isApi)
+    // The link client stands for a new client on every call: no connection outlives its request.
+    if (!self.m_isApi)
         request.setRawHeader("Connection", "close");
 
-    QNetworkReply *reply = nullptr;
-    QHttpMultiPart *multipart = nullptr;
-    if (parts.form) {
-        multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto &field : *parts.form) {
-            QHttpPart part;
-            if (const auto *file = std::get_if<FileUpload>(&field.value)) {
-                auto *device = new QFile(file->path, multipart);
-                if (!device->open(QIODevice::ReadOnly)) {
-                    delete multipart;
-                    outcome.failed = true;
-                    outcome.clientMessage = QStringLiteral("فایل «%1» خوانده نشد").arg(QFileInfo(file->path).fileName());
-                    co_return outcome;
-                }
-                const QString name = file->fileName.isEmpty() ? QFileInfo(file->path).fileName() : file->fileName;
-                QString safeName = name;
-                safeName.replace(QLatin1Char('"'), QLatin1Char('_'));
-                part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                               QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(field.name, safeName));
-                part.setHeader(QNetworkRequest::ContentTypeHeader,
-                               QMimeDatabase().mimeTypeForFile(file->path).name());
-                part.setBodyDevice(device);
-            } else {
-                part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                               QStringLiteral("form-data; name=\"%1\"").arg(field.name));
-                part.setBody(formValueText(field.value).toUtf8());
+    // Everything but a GET may change something on the service: its body (empty too) is one that
+    // cannot be rewound, so it goes out at most once.
+    std::unique_ptr<OneShotBody> body;
+    if (parts.method != HttpMethod::Get || parts.form || parts.jsonBody) {
+        body = std::make_unique<OneShotBody>();
+        if (parts.form) {
+            const QByteArray boundary = OneShotBody::newBoundary();
+            if (const auto unreadable = body->appendForm(*parts.form, boundary)) {
+                outcome.failed = true;
+                outcome.clientMessage = QStringLiteral("فایل «%1» خوانده نشد").arg(*unreadable);
+                co_return outcome;
             }
-            multipart->append(part);
+            request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+        } else if (parts.jsonBody) {
+            body->appendBytes(QJsonDocument(*parts.jsonBody).toJson(QJsonDocument::Compact));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         }
-    }
-    QByteArray jsonBytes;
-    if (parts.jsonBody) {
-        jsonBytes = QJsonDocument(*parts.jsonBody).toJson(QJsonDocument::Compact);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     }
 
     const QByteArray verb = methodName(parts.method);
-    if (multipart) {
-        reply = m_nam->sendCustomRequest(request, verb, multipart);
-        multipart->setParent(reply);
-    } else if (parts.jsonBody) {
-        reply = m_nam->sendCustomRequest(request, verb, jsonBytes);
+    QNetworkReply *reply = nullptr;
+    if (body) {
+        reply = self.m_nam->sendCustomRequest(request, verb, body.get());
+        body.release()->setParent(reply);
     } else {
-        reply = m_nam->sendCustomRequest(request, verb);
+        reply = self.m_nam->sendCustomRequest(request, verb);
     }
 
-    auto pinnedOnce = std::make_shared<bool>(false);
-    if (m_isApi) {
-        const QString apiHost = m_apiHost;
-        const QString pin = m_pin;
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, apiHost, pin, pinnedOnce](const QList<QSslError> &errors) {
+    if (self.m_isApi) {
+        const QString apiHost = self.m_apiHost;
+        const QString pin = self.m_pin;
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, apiHost, pin](const QList<QSslError> &errors) {
             QSslCertificate certificate = reply->sslConfiguration().peerCertificate();
             if (certificate.isNull() && !errors.isEmpty())
                 certificate = errors.first().certificate();
-            if (DioHelper::acceptUntrustedCertificate(reply->url().host(), certificate, apiHost, pin)) {
-                *pinnedOnce = true;
+            if (DioHelper::acceptUntrustedCertificate(reply->url().host(), certificate, apiHost, pin))
                 reply->ignoreSslErrors();
-            } else {
+            else
                 qCWarning(lcNet) << "Rejected an untrusted certificate for" << reply->url().host();
-            }
         });
     }
     auto currentHop = std::make_shared<QUrl>(url);
     auto refusedRedirect = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, pinnedOnce, currentHop, refusedRedirect](const QUrl &target) {
-        const QUrl from = *currentHop;
-        const bool downgrade = from.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
-        const bool leavesPinnedHost = *pinnedOnce && target.host() != from.host();
-        if (downgrade || leavesPinnedHost) {
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, currentHop, refusedRedirect](const QUrl &target) {
+        if (currentHop->scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
             qCWarning(lcNet) << "Refused a redirect to" << logging::redactUrl(target);
             *refusedRedirect = true;
             reply->abort();
@@ -319,6 +315,9 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequestParts parts, QPointer<Cance
     // when neither the caller nor a refused redirect cancelled it, it timed out.
     if (error == QNetworkReply::OperationCanceledError && !(cancel && cancel->isCancelled()) && !*refusedRedirect)
         error = QNetworkReply::TimeoutError;
+    // The connection dropped before an answer and the body may not go out a second time.
+    if (error == QNetworkReply::ContentReSendError)
+        error = QNetworkReply::RemoteHostClosedError;
     if (!statusAttr.isValid() || statusAttr.toInt() <= 0) {
         outcome.failed = true;
         outcome.clientMessage = DioHelper::transportErrorText(error);

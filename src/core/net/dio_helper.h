@@ -4,8 +4,11 @@
 // link client (plain, for the service-address text).
 //
 // Every client is configured at the moment it is asked for, from the address, pin and key as they
-// are then; all clients share one QNetworkAccessManager so that connections and TLS sessions are
-// reused between requests.
+// are then. API clients made under the same API host and pin share one QNetworkAccessManager, so
+// connections and TLS sessions are reused between their requests. A new host or pin gets a new
+// manager, and the previous one is deleted once its last request has ended: a connection accepted
+// under one pin never carries a request made under another, and no request in flight is torn down.
+// The link client has a manager of its own that never accepts an untrusted certificate.
 
 #include "http_types.h"
 
@@ -25,21 +28,19 @@ class HttpClient
 {
 public:
     // Sends the request relative to the base address and waits for the outcome. Never throws.
+    // The request works on its own copy of the client, which may be let go at once. A request
+    // that is not a GET goes out at most once (see request_body.h).
     QCoro::Task<HttpOutcome> send(HttpRequestParts parts, QPointer<CancelToken> cancel = nullptr) const;
 
-    const QString &baseUrl() const { return m_baseUrl; }
     // How long a request may go without any data moving before it fails as timed out (60 s).
     void setTimeout(std::chrono::milliseconds timeout) { m_timeoutMs = static_cast<int>(timeout.count()); }
-    const QString &apiHost() const { return m_apiHost; }
-    const QString &pin() const { return m_pin; }
-    bool isApiClient() const { return m_isApi; }
-
-    // Full address of a request: base address + path + query string.
-    QUrl requestUrl(const QString &path, const QueryParams &query) const;
 
 private:
     friend class DioHelper;
-    QPointer<QNetworkAccessManager> m_nam;
+    // Full address of a request: base address + path + query string.
+    QUrl requestUrl(const QString &path, const QueryParams &query) const;
+
+    std::shared_ptr<QNetworkAccessManager> m_nam;
     QString m_baseUrl;
     QString m_apiHost;
     QString m_pin;
@@ -59,8 +60,6 @@ public:
     HttpClient getDio();
     // The link client: base is the given link address (the build's by default), no hook, no headers.
     HttpClient getLinkDio(const QString &linkUrl = {});
-
-    QNetworkAccessManager *networkAccessManager() const { return m_nam.get(); }
 
     // The client's own text for a transport failure (time-out, refused, dropped, ...).
     static QString transportErrorText(QNetworkReply::NetworkError error);
@@ -82,7 +81,8 @@ public:
     static QString joinApiBase(const QString &apiBase);
 
 private:
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    QString m_lastApiHost;
-    QString m_lastPin;
+    std::shared_ptr<QNetworkAccessManager> m_apiNam; // for m_apiNamHost under m_apiNamPin
+    QString m_apiNamHost;
+    QString m_apiNamPin;
+    std::shared_ptr<QNetworkAccessManager> m_linkNam;
 };

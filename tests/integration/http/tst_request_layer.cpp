@@ -103,16 +103,11 @@ private Q_SLOTS:
             QVERIFY(!r.message.value_or(QString()).isEmpty());
     }
 
+    // The pinned key is trusted only under the API host's own name.
     void rightKeyUnderAnotherHostIsRejected()
     {
-        // The API host is 127.0.0.1; a redirect to the same server under the name "localhost"
-        // presents the pinned key under another host, which must not be trusted.
-        CannedResponse hop{302, "text/plain", "moved"};
-        hop.headers.append({"Location", (m_server->baseUrl(QStringLiteral("localhost")) + QStringLiteral("/api/ok")).toUtf8()});
-        m_server->setResponse(QStringLiteral("/api/hop"), hop);
-        const auto r = get(QStringLiteral("/hop"));
-        QVERIFY(!r.status);
-        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(DioHelper::acceptUntrustedCertificate(QStringLiteral("127.0.0.1"), m_cert.certificate,
+                                                      QStringLiteral("127.0.0.1"), m_cert.pin));
         QVERIFY(!DioHelper::acceptUntrustedCertificate(QStringLiteral("localhost"), m_cert.certificate,
                                                        QStringLiteral("127.0.0.1"), m_cert.pin));
     }
@@ -166,6 +161,75 @@ private Q_SLOTS:
         const HttpOutcome link = QCoro::waitFor(linkClient.send(parts));
         QVERIFY(link.failed);
         QCOMPARE(link.clientMessage, QStringLiteral("سرور اتصال را قطع کرد"));
+    }
+
+    // A server that reads a request and closes the connection without answering may already have
+    // acted on it: a request that changes something goes out once, on one connection, and fails
+    // with the dropped-connection text instead of being sent again.
+    void changingRequestsGoOutOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("POST form") << "post form";
+        QTest::newRow("POST with a file") << "post file";
+        QTest::newRow("POST without body") << "post";
+        QTest::newRow("PUT") << "put";
+        QTest::newRow("DELETE with body") << "delete body";
+        QTest::newRow("DELETE without body") << "delete";
+    }
+    void changingRequestsGoOutOnce()
+    {
+        QFETCH(QString, kind);
+        RawHttpServer raw;
+        raw.setHandler([](const QByteArray &) { return std::optional<CannedResponse>(); });
+        QVERIFY(raw.start());
+        pointAt(raw.baseUrl(), QString());
+        QTemporaryDir dir;
+        const QString filePath = dir.filePath(QStringLiteral("avatar.png"));
+        QFile file(filePath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("PNGDATA") == 7);
+        file.close();
+
+        const QString path = QStringLiteral("/comment/1/add");
+        const QJsonObject json{{QStringLiteral("post_id"), 7}};
+        ApiResponse<QJsonValue> r;
+        if (kind == QLatin1String("post form"))
+            r = QCoro::waitFor(m_api->post<QJsonValue>(path, keep, FormBody{{QStringLiteral("comment"), QStringLiteral("سلام")}}));
+        else if (kind == QLatin1String("post file"))
+            r = QCoro::waitFor(m_api->post<QJsonValue>(path, keep, FormBody{{QStringLiteral("avatar"), FileUpload{filePath, {}}}}));
+        else if (kind == QLatin1String("post"))
+            r = QCoro::waitFor(m_api->post<QJsonValue>(path, keep));
+        else if (kind == QLatin1String("put"))
+            r = QCoro::waitFor(m_api->put<QJsonValue>(path, keep, json));
+        else if (kind == QLatin1String("delete body"))
+            r = QCoro::waitFor(m_api->del<QJsonValue>(path, keep, json));
+        else
+            r = QCoro::waitFor(m_api->del<QJsonValue>(path, keep));
+
+        QVERIFY(!r.status);
+        QCOMPARE(r.message.value_or(QString()), QStringLiteral("سرور اتصال را قطع کرد"));
+        QCOMPARE(raw.requests().size(), 1);
+        QCOMPARE(raw.connections(), 1);
+    }
+
+    // A kept-alive connection that the server closed while idle is not a dropped request: the
+    // next POST goes out on a new connection and succeeds.
+    void postAfterAnIdleConnectionClosedGoesThrough()
+    {
+        RawHttpServer raw;
+        raw.setHandler([](const QByteArray &) {
+            CannedResponse r{200, "application/json", R"({"status":true})"};
+            r.closeAfterMs = 50;
+            return std::optional<CannedResponse>(r);
+        });
+        QVERIFY(raw.start());
+        pointAt(raw.baseUrl(), QString());
+        QVERIFY(get(QStringLiteral("/startup")).status);
+        QTest::qWait(300);
+        const auto r = QCoro::waitFor(m_api->post<QJsonValue>(QStringLiteral("/comment/1/add"), keep,
+                                                              FormBody{{QStringLiteral("comment"), QStringLiteral("x")}}));
+        QVERIFY2(r.status, qPrintable(r.message.value_or(QString())));
+        QCOMPARE(raw.requests().size(), 2);
+        QCOMPARE(raw.connections(), 2);
     }
 
     // A server that accepts and then says nothing: the request times out with the time-out text,

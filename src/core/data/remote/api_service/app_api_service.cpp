@@ -1,8 +1,5 @@
 #include "app_api_service.h"
 
-// Each operation hands its arguments to the request layer, whose coroutine keeps its own copies,
-// so none of these functions needs to be a coroutine itself.
-
 QString AppApiService::paymentUrlResult(const QJsonValue &value)
 {
     const QJsonObject obj = json::objectValue(value, u"result");
@@ -16,9 +13,8 @@ QCoro::Task<ApiResponse<StartupData>> AppApiService::getStartupData()
 
 QCoro::Task<ApiResponse<QList<Notification>>> AppApiService::getAllNotifications(int page)
 {
-    QueryParams query{{QStringLiteral("page"), QString::number(page)}};
     return get<QList<Notification>>(QStringLiteral("/notification"), &json::objectListResult<Notification>,
-                                    std::move(query));
+                                    pageQuery(page));
 }
 
 QCoro::Task<ApiResponse<QList<Plan>>> AppApiService::getPlans()

@@ -3,6 +3,12 @@
 // The request layer: sends each request with a freshly configured API client, unwraps the
 // service's envelope into an ApiResponse and turns every failure into a readable message.
 // Nothing throws out of it.
+//
+// How the API services call it: a service operation is a plain function, not a coroutine. It
+// builds the path, query and body and returns the task of get, post, put or del. Those coroutines
+// take every argument by value, so the request keeps its own copies and the caller's temporaries
+// may end at once; no service operation awaits anything, which also keeps g++ 12's fault with
+// temporaries inside co_await expressions out of them.
 
 #include "common/api_response.h"
 #include "net/dio_helper.h"
@@ -93,7 +99,8 @@ public:
     }
 
 protected:
-    DioHelper *dio() const { return m_dio; }
+    // The query of a paged list: "page" numbered from 1.
+    static QueryParams pageQuery(int page) { return {{QStringLiteral("page"), QString::number(page)}}; }
 
 private:
     QCoro::Task<HttpOutcome> send(HttpRequestParts parts, QPointer<CancelToken> cancel = nullptr);

@@ -1,14 +1,6 @@
 #include "user_api_service.h"
 
-// Each operation hands its arguments to the request layer, whose coroutine keeps its own copies,
-// so none of these functions needs to be a coroutine itself.
-
 namespace {
-QueryParams pageQuery(int page)
-{
-    return {{QStringLiteral("page"), QString::number(page)}};
-}
-
 QJsonObject deleteMethodBody()
 {
     return QJsonObject{{QStringLiteral("_method"), QStringLiteral("delete")}};
