@@ -21,6 +21,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -141,13 +142,22 @@ private:
 };
 
 // Runs the application, waits `waitMs`, takes a screenshot of the window.
-QImage runAndShoot(const QString &name, const QByteArray &storedAddressText, int waitMs)
+// Starts the application and photographs its window until `shows` holds (at most timeoutMs: a
+// loaded machine may take a while to reach the screen); the last picture is returned either way.
+QImage runAndShoot(const QString &name, const QByteArray &storedAddressText, int timeoutMs,
+                   const std::function<bool(const QImage &)> &shows)
 {
     AppRun run(storedAddressText);
     if (!run.started())
         return {};
-    QTest::qWait(waitMs);
-    return run.shoot(name);
+    QElapsedTimer clock;
+    clock.start();
+    QImage shot;
+    do {
+        QTest::qWait(500);
+        shot = run.shoot(name);
+    } while (!(!shot.isNull() && shows(shot)) && clock.elapsed() < timeoutMs);
+    return shot;
 }
 
 // Signs the demo subscriber in over the demo's HTTPS API (loopback, its own certificate) and
@@ -216,11 +226,14 @@ private Q_SLOTS:
         probe.connectToHost(link.host(), quint16(link.port(80)));
         QVERIFY2(!probe.waitForConnected(1000),
                  "something answers at the build's link address (a demo service started by scripts/run.sh?)");
-        const QImage w = runAndShoot(QStringLiteral("splash_offline"), {}, 6000);
-        QVERIFY(!w.isNull());
         // The dialog card (0xFF2B2B2B) in the middle, the accent "دانلود ها" button on it.
-        QVERIFY(countColour(w, QRect(440, 200, 400, 320), qRgb(0x2B, 0x2B, 0x2B)) > 5000);
-        QVERIFY(countColour(w, QRect(440, 200, 400, 320), qRgb(0x29, 0xB6, 0xF6)) > 500);
+        const auto dialogShows = [](const QImage &w) {
+            return countColour(w, QRect(440, 200, 400, 320), qRgb(0x2B, 0x2B, 0x2B)) > 5000
+                && countColour(w, QRect(440, 200, 400, 320), qRgb(0x29, 0xB6, 0xF6)) > 500;
+        };
+        const QImage w = runAndShoot(QStringLiteral("splash_offline"), {}, 30000, dialogShows);
+        QVERIFY(!w.isNull());
+        QVERIFY(dialogShows(w));
     }
 
     void updatePromptWhenANewerBuildIsAnnounced()
@@ -229,11 +242,14 @@ private Q_SLOTS:
         QVERIFY2(service.start({QStringLiteral("--announce-update")}), qPrintable(service.log()));
         const QByteArray text = fetch(service.linkUrl() + QStringLiteral("/"));
         QVERIFY(!text.isEmpty());
-        const QImage w = runAndShoot(QStringLiteral("splash_update_prompt"), text, 8000);
-        QVERIFY(!w.isNull());
         // The prompt card (0xFF191919) with its accent "بروزرسانی" button.
-        QVERIFY(countColour(w, QRect(440, 160, 400, 400), qRgb(0x19, 0x19, 0x19)) > 5000);
-        QVERIFY(countColour(w, QRect(440, 160, 400, 400), qRgb(0x29, 0xB6, 0xF6)) > 500);
+        const auto promptShows = [](const QImage &w) {
+            return countColour(w, QRect(440, 160, 400, 400), qRgb(0x19, 0x19, 0x19)) > 5000
+                && countColour(w, QRect(440, 160, 400, 400), qRgb(0x29, 0xB6, 0xF6)) > 500;
+        };
+        const QImage w = runAndShoot(QStringLiteral("splash_update_prompt"), text, 30000, promptShows);
+        QVERIFY(!w.isNull());
+        QVERIFY(promptShows(w));
     }
 
     // The whole update as a user sees it: the prompt, the progress form while the installer
@@ -336,14 +352,18 @@ private Q_SLOTS:
     void splashWhileStarting()
     {
         DemoService service;
-        QVERIFY2(service.start({QStringLiteral("--fault"), QStringLiteral("/api/startup=latency:6000")}), qPrintable(service.log()));
+        // The bundle is held back longer than the test can take to reach the splash.
+        QVERIFY2(service.start({QStringLiteral("--fault"), QStringLiteral("/api/startup=latency:60000")}), qPrintable(service.log()));
         const QByteArray text = fetch(service.linkUrl() + QStringLiteral("/"));
-        const QImage w = runAndShoot(QStringLiteral("splash"), text, 3000);
+        // Black above, the logo in the middle: light and accent pixels where the rest is black.
+        const auto splashShows = [](const QImage &w) {
+            return countColour(w, QRect(0, 0, 1280, 150), qRgb(0, 0, 0)) > 40000
+                && countColour(w, QRect(440, 200, 400, 320), qRgb(0, 0, 0)) < 38000;
+        };
+        const QImage w = runAndShoot(QStringLiteral("splash"), text, 30000, splashShows);
         QVERIFY(!w.isNull());
-        QVERIFY(countColour(w, QRect(0, 0, 1280, 150), qRgb(0, 0, 0)) > 40000);
-        // The logo in the middle: light and accent pixels where the rest is black.
-        QVERIFY(countColour(w, QRect(440, 200, 400, 320), qRgb(0, 0, 0)) < 38000);
-        QVERIFY(countColour(w, QRect(440, 160, 400, 400), qRgb(0x2B, 0x2B, 0x2B)) < 100);
+        QVERIFY(splashShows(w));
+        QVERIFY(countColour(w, QRect(440, 160, 400, 400), qRgb(0x2B, 0x2B, 0x2B)) < 100); // no dialog
     }
 
     void mainFrameAfterASuccessfulStart()
