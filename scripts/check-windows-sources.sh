@@ -15,7 +15,8 @@ command -v "$cxx" >/dev/null || { echo "no $cxx (package g++-mingw-w64-x86-64-po
 
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror=return-type -DUNICODE -D_UNICODE
        -Wno-unknown-pragmas -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtNetwork" -I"$root/src/core" -I"$build/src/core/generated")
-[ -n "$qcoro" ] && flags+=(-isystem "$qcoro")
+# QCoro's CamelCase headers (QCoro/) include its lower-case ones (qcoro/) by their bare names.
+[ -n "$qcoro" ] && flags+=(-isystem "$qcoro" -isystem "$(dirname "$qcoro")/qcoro" -isystem "$(dirname "$qcoro")")
 
 status=0
 mapfile -t sources < <(cd "$root" && find src -name '*_win.cpp' | sort)
