@@ -76,7 +76,7 @@ Rectangle {
         onSupportRequested: {
             const url = screen.splash.supportUrl()
             if (url.toString().length > 0)
-                Qt.openUrlExternally(url)
+                screen.splash.openSupport()
         }
         onDownloadsRequested: screen.router.go("/download-manager")
     }
