@@ -20,7 +20,7 @@ set(VELMORA_GOOGLE_TOKEN_URL "http://127.0.0.1:47800/oauth/token" CACHE STRING "
 set(VELMORA_SUPPORT_TELEGRAM "https://t.me/velmora_support" CACHE STRING "Support chat address (Telegram)")
 set(VELMORA_SUPPORT_WHATSAPP "https://wa.me/989000000000" CACHE STRING "Support chat address (WhatsApp)")
 set(VELMORA_UPDATE_PUBLIC_KEY "" CACHE STRING
-    "Base64 Ed25519 public key that signs update installers (empty: the demo key under demo-service/keys)")
+    "Base64 Ed25519 public key that signs update installers (empty: the demo key, for demo builds only)")
 set(VELMORA_UPDATE_PUBLISHER "Velmora" CACHE STRING
     "Windows: the publisher name (signer certificate's subject) that update installers must carry")
 
@@ -34,3 +34,28 @@ foreach(_name VELMORA_LINK_FILE_ID VELMORA_ADDRESS_KEY VELMORA_ADDRESS_IV)
     message(FATAL_ERROR "${_name} must be ${_want_${_short}} characters long, it is ${_len}")
   endif()
 endforeach()
+
+# The update key. The demo key's private half is in this repository (the demo service signs its
+# installer with it), so only a build for the demo service may trust it: a build for any other
+# link address must name the release key, and never the demo's. The demo service listens on
+# loopback only, so a plain-HTTP loopback link address is a demo build.
+string(LENGTH "${VELMORA_UPDATE_PUBLIC_KEY}" _key_length)
+if(NOT VELMORA_UPDATE_PUBLIC_KEY STREQUAL ""
+   AND (NOT VELMORA_UPDATE_PUBLIC_KEY MATCHES "^[A-Za-z0-9+/]+=$" OR NOT _key_length EQUAL 44))
+  message(FATAL_ERROR "VELMORA_UPDATE_PUBLIC_KEY must be a Base64 Ed25519 public key (32 bytes, 44 characters)")
+endif()
+if(NOT VELMORA_LINK_URL MATCHES "^http://(127\\.0\\.0\\.1|localhost|\\[::1\\])(:[0-9]+)?(/.*)?$")
+  set(_demo_key_file ${CMAKE_CURRENT_LIST_DIR}/../demo-service/keys/update-signing-demo.pub)
+  set(_demo_key "")
+  if(EXISTS ${_demo_key_file})
+    file(READ ${_demo_key_file} _demo_key)
+    string(STRIP "${_demo_key}" _demo_key)
+  endif()
+  if(VELMORA_UPDATE_PUBLIC_KEY STREQUAL "")
+    message(FATAL_ERROR "VELMORA_LINK_URL (${VELMORA_LINK_URL}) is not the demo service's: pass the release "
+                        "key that signs update installers as VELMORA_UPDATE_PUBLIC_KEY")
+  elseif(VELMORA_UPDATE_PUBLIC_KEY STREQUAL _demo_key)
+    message(FATAL_ERROR "VELMORA_UPDATE_PUBLIC_KEY is the demo key, whose private half is public: "
+                        "a build for ${VELMORA_LINK_URL} needs the release key")
+  endif()
+endif()

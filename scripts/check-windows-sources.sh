@@ -15,7 +15,8 @@ command -v "$cxx" >/dev/null || { echo "no $cxx (package g++-mingw-w64-x86-64-po
 
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror=return-type -DUNICODE -D_UNICODE
        -Wno-unknown-pragmas -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtNetwork" -I"$root/src/core" -I"$build/src/core/generated")
-[ -n "$qcoro" ] && flags+=(-isystem "$qcoro")
+# QCoro's CamelCase headers (QCoro/) include its lower-case ones (qcoro/) by their bare names.
+[ -n "$qcoro" ] && flags+=(-isystem "$qcoro" -isystem "$(dirname "$qcoro")/qcoro" -isystem "$(dirname "$qcoro")")
 
 status=0
 mapfile -t sources < <(cd "$root" && find src -name '*_win.cpp' | sort)
@@ -23,12 +24,27 @@ mapfile -t sources < <(cd "$root" && find src -name '*_win.cpp' | sort)
 for header in $(cd "$root" && grep -rl --include='*.h' -e 'Q_OS_WIN' -e '_WIN32' src | sort); do
   sources+=("$header")
 done
-for f in "${sources[@]}"; do
+# One compiler per core: each file is checked on its own.
+check() {
+  local f=$1
   if [[ "$f" == *.h ]]; then
-    echo "#include \"$root/$f\"" | "$cxx" "${flags[@]}" -x c++ - || { echo "FAILED: $f"; status=1; continue; }
+    echo "#include \"$root/$f\"" | "$cxx" "${flags[@]}" -x c++ - || { echo "FAILED: $f"; return 1; }
   else
-    "$cxx" "${flags[@]}" "$root/$f" || { echo "FAILED: $f"; status=1; continue; }
+    "$cxx" "${flags[@]}" "$root/$f" || { echo "FAILED: $f"; return 1; }
   fi
   echo "ok: $f"
+}
+running=0
+for f in "${sources[@]}"; do
+  if ((running >= ${VELMORA_JOBS:-$(nproc)})); then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  check "$f" &
+  running=$((running + 1))
+done
+while ((running > 0)); do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status

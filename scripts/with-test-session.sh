@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
 # Runs a command inside what the tests need: a virtual X display (Xvfb), a private D-Bus session
 # with an unlocked gnome-keyring (the Secret Service), and a throw-away HOME so nothing touches
-# the user's own keyring, settings or data.
+# the user's own keyring, settings or data. When the command ends, however it ends, the display,
+# the bus and the keyring daemon are stopped and the throw-away home is removed; the script exits
+# with the command's exit code.
 set -euo pipefail
 
 session_home=$(mktemp -d -t velmora-test-home.XXXXXX)
+xvfb_pid= bus_pid= keyring_pid=
+
+# True while the process runs (a zombie waiting for a parent that does not reap it has ended).
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+  [[ $state != Z* ]]
+}
+
 cleanup() {
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  local pid
+  for pid in $keyring_pid $bus_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in $keyring_pid $bus_pid $xvfb_pid; do
+    for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
+    alive "$pid" && kill -KILL "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
   rm -rf "$session_home"
 }
 trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # A free display number.
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 
@@ -27,6 +49,25 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # npm keeps its cache where the real home is, so repeated runs do not fetch again.
 export npm_config_cache="${npm_config_cache:-${VELMORA_NPM_CACHE:-/tmp/velmora-npm-cache}}"
 
-exec dbus-run-session -- bash -c '
-  printf "velmora-test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  exec "$@"' velmora-session "$@"
+# The session bus, a child of this script (not forked away), so it is known and stopped.
+bus_address_file="$session_home/bus-address"
+dbus-daemon --session --nofork --nopidfile --print-address=1 </dev/null >"$bus_address_file" 2>/dev/null &
+bus_pid=$!
+for _ in $(seq 50); do [ -s "$bus_address_file" ] && break; sleep 0.1; done
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$bus_address_file")
+export DBUS_SESSION_BUS_ADDRESS
+unset DBUS_SESSION_BUS_PID
+
+# The keyring in the foreground, a child too; the tests start once it answers on the bus.
+printf "velmora-test" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+keyring_pid=$!
+for _ in $(seq 50); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && break
+  alive "$keyring_pid" || break
+  sleep 0.1
+done
+
+status=0
+"$@" || status=$?
+exit "$status"

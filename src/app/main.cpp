@@ -47,9 +47,7 @@ int main(int argc, char *argv[])
     // One running instance: a second start hands its link to the first and ends.
     const QStringList links = SingleInstance::linksFromArguments(app.arguments().mid(1));
     SingleInstance single;
-    if (QCoro::waitFor(single.forwardToRunning(links)))
-        return 0;
-    if (!single.listen() && QCoro::waitFor(single.forwardToRunning(links)))
+    if (QCoro::waitFor(single.handOver(links)) == SingleInstance::HandOver::Forwarded)
         return 0;
 
     int code = 0;

@@ -78,3 +78,21 @@ bool Ed25519InstallerVerifier::verify(const QString &path, QString *reason) cons
         setReason(reason, QStringLiteral("signature does not match"));
     return ok;
 }
+
+AllInstallerVerifiers::AllInstallerVerifiers(std::vector<std::unique_ptr<InstallerVerifier>> checks)
+    : m_checks(std::move(checks))
+{
+}
+
+bool AllInstallerVerifiers::verify(const QString &path, QString *reason) const
+{
+    if (m_checks.empty()) {
+        setReason(reason, QStringLiteral("no installer check configured"));
+        return false;
+    }
+    for (const auto &check : m_checks) {
+        if (!check || !check->verify(path, reason))
+            return false;
+    }
+    return true;
+}

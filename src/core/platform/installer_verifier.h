@@ -1,13 +1,15 @@
 #pragma once
 
-// Decides whether a downloaded update installer may be started. On Linux the installer carries a
-// detached Ed25519 signature (the installer's address + ".sig", saved beside it as <file>.sig) made
-// with the release key whose public half is a build setting; on Windows the operating system checks
-// the installer's own code signature.
+// Decides whether a downloaded update installer may be started. On every system the installer
+// carries a detached Ed25519 signature (the installer's address + ".sig", saved beside it as
+// <file>.sig) made with the release key whose public half is a build setting; on Windows the
+// operating system must also accept the installer's own code signature, made by the configured
+// publisher.
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class InstallerVerifier
 {
@@ -36,4 +38,17 @@ public:
 
 private:
     QByteArray m_publicKey; // 32 bytes, or empty when the setting was not a valid key
+};
+
+// Accepts a file only when every one of its checks accepts it (none given: nothing is accepted).
+// The reason is the first refusing check's.
+class AllInstallerVerifiers : public InstallerVerifier
+{
+public:
+    explicit AllInstallerVerifiers(std::vector<std::unique_ptr<InstallerVerifier>> checks);
+
+    bool verify(const QString &path, QString *reason = nullptr) const override;
+
+private:
+    std::vector<std::unique_ptr<InstallerVerifier>> m_checks;
 };

@@ -1,8 +1,9 @@
 #include "installer_verifier.h"
 
-// Windows: the installer's own Authenticode signature, checked by WinVerifyTrust with the whole
-// certificate chain, revocation included; then the signer certificate's name must be the
-// publisher this build was configured with.
+// Windows: the release key's detached Ed25519 signature (as on every system), and the installer's
+// own Authenticode signature, checked by WinVerifyTrust with the whole certificate chain,
+// revocation included; the signer certificate's name must be the publisher this build was
+// configured with. Both must accept the file.
 
 #include "config/app_config.h"
 
@@ -88,5 +89,8 @@ private:
 
 std::unique_ptr<InstallerVerifier> InstallerVerifier::createDefault()
 {
-    return std::make_unique<WinTrustInstallerVerifier>(QString::fromUtf8(config::kUpdatePublisher));
+    std::vector<std::unique_ptr<InstallerVerifier>> checks;
+    checks.push_back(std::make_unique<Ed25519InstallerVerifier>(QString::fromLatin1(config::kUpdatePublicKey)));
+    checks.push_back(std::make_unique<WinTrustInstallerVerifier>(QString::fromUtf8(config::kUpdatePublisher)));
+    return std::make_unique<AllInstallerVerifiers>(std::move(checks));
 }

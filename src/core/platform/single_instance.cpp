@@ -3,12 +3,13 @@
 #include "common/logging.h"
 
 #include <QCoroLocalSocket>
-#include <QCryptographicHash>
 #include <QDataStream>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QUrl>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +32,12 @@ QByteArray encode(const QStringList &links)
     return message;
 }
 
+// The milliseconds left before a deadline, for Qt's waits (never "forever").
+int remainingMs(const QDeadlineTimer &deadline)
+{
+    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject *parent) : QObject(parent), m_name(std::move(serverName)) {}
@@ -39,12 +46,7 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultServerName()
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
-    const QByteArray identity = (user + QLatin1Char('\n') + QDir::homePath()).toUtf8();
-    const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("velmora-") + QString::fromLatin1(hash);
+    return privateServerName();
 }
 
 QStringList SingleInstance::linksFromArguments(const QStringList &arguments)
@@ -58,44 +60,77 @@ QStringList SingleInstance::linksFromArguments(const QStringList &arguments)
     return links;
 }
 
-QCoro::Task<bool> SingleInstance::forwardToRunning(QStringList links, std::chrono::milliseconds timeout)
+QCoro::Task<SingleInstance::HandOver> SingleInstance::handOver(QStringList links, std::chrono::milliseconds budget)
 {
+    const QDeadlineTimer deadline(budget);
+    const bool forwarded = co_await forwardToRunning(links, deadline);
+    if (forwarded)
+        co_return HandOver::Forwarded;
+    if (listen(deadline))
+        co_return HandOver::Listening;
+    // Another start may have taken the name between the two steps: it gets the links.
+    const bool forwardedLate = co_await forwardToRunning(links, deadline);
+    if (forwardedLate)
+        co_return HandOver::Forwarded;
+    qCWarning(lcUi) << "Single instance: the running instance does not answer; this one runs on its own";
+    co_return HandOver::Alone;
+}
+
+QCoro::Task<bool> SingleInstance::forwardToRunning(QStringList links, QDeadlineTimer deadline)
+{
+    if (m_name.isEmpty() || deadline.hasExpired())
+        co_return false;
     QLocalSocket socket;
     socket.connectToServer(m_name);
     // With no server of that name the attempt fails at once: nobody runs.
     if (socket.state() == QLocalSocket::UnconnectedState)
         co_return false;
     if (socket.state() != QLocalSocket::ConnectedState) {
-        const bool connected = co_await qCoro(socket).waitForConnected(timeout);
+        const bool connected = co_await qCoro(socket).waitForConnected(remainingMs(deadline));
         if (!connected)
             co_return false;
+    }
+    // The links go only to a listener of this user.
+    if (!peerIsThisUser(socket, true)) {
+        qCWarning(lcUi) << "Single instance: the listener belongs to another user; nothing sent";
+        socket.abort();
+        co_return false;
     }
     const QByteArray message = encode(links);
     socket.write(message);
     // Wait for the receiver's confirmation; a listener that never answers does not count.
-    while (socket.state() == QLocalSocket::ConnectedState && socket.bytesAvailable() < 1) {
-        const bool more = co_await qCoro(socket).waitForReadyRead(timeout);
+    while (socket.state() == QLocalSocket::ConnectedState && socket.bytesAvailable() < 1 && !deadline.hasExpired()) {
+        const bool more = co_await qCoro(socket).waitForReadyRead(remainingMs(deadline));
         if (!more)
             break;
     }
     const bool taken = socket.bytesAvailable() >= 1 && socket.read(1) == QByteArray(1, kAck);
-    socket.disconnectFromServer();
+    socket.abort();
     co_return taken;
 }
 
-bool SingleInstance::listen()
+bool SingleInstance::listen(QDeadlineTimer deadline)
 {
     if (m_server && m_server->isListening())
         return true;
+    if (m_name.isEmpty()) {
+        qCWarning(lcUi) << "Single instance: no private place for the socket";
+        return false;
+    }
     // Another instance that started at the same moment may own the name already. Listening would
     // replace its socket (with access options Qt moves a new socket over the old path), so ask first.
     {
         QLocalSocket probe;
         probe.connectToServer(m_name);
-        if (probe.state() == QLocalSocket::ConnectedState || probe.waitForConnected(1000)) {
+        if (probe.state() == QLocalSocket::ConnectedState || probe.waitForConnected(remainingMs(deadline))) {
+            const bool ours = peerIsThisUser(probe, true);
             probe.abort();
-            qCWarning(lcUi) << "Single instance: another instance is listening";
-            return false;
+            if (ours) {
+                qCWarning(lcUi) << "Single instance: another instance is listening";
+                return false;
+            }
+            // Only a name in a shared place can be held by another user: it is never forwarded to.
+            qCWarning(lcUi) << "Single instance: the name is held by another user";
         }
     }
     delete m_server;
@@ -119,6 +154,12 @@ bool SingleInstance::isListening() const { return m_server && m_server->isListen
 void SingleInstance::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(*socket, false)) {
+            qCWarning(lcUi) << "Single instance: dropped a connection from another user";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         readFrom(socket);

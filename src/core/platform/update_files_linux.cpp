@@ -1,5 +1,7 @@
 #include "update_files.h"
 
+#include "platform/user_folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,28 +13,16 @@
 
 namespace update_files {
 
-bool preparePrivateFolder(const QString &path, QString *reason)
+QString updatesFolder()
 {
-    auto fail = [reason](const QString &why) {
-        if (reason)
-            *reason = why;
-        return false;
-    };
-    const QByteArray native = QFile::encodeName(path);
-    // mkdir with 0700 directly, so there is no moment in which others may write into it.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return fail(QStringLiteral("cannot create %1").arg(path));
-    struct stat st{};
-    if (::lstat(native.constData(), &st) != 0)
-        return fail(QStringLiteral("cannot inspect %1").arg(path));
-    if (!S_ISDIR(st.st_mode))
-        return fail(QStringLiteral("%1 is not a directory").arg(path));
-    if (st.st_uid != ::geteuid())
-        return fail(QStringLiteral("%1 belongs to another user").arg(path));
-    if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return fail(QStringLiteral("cannot restrict %1").arg(path));
-    return true;
+    return user_folders::cacheFolder() + QStringLiteral("/velmora_updates");
+}
+
+bool prepareUpdatesFolder(QString *reason)
+{
+    const QString cache = user_folders::cacheFolder();
+    QDir().mkpath(QFileInfo(cache).absolutePath());
+    return user_folders::preparePrivate(cache, reason) && user_folders::preparePrivate(updatesFolder(), reason);
 }
 
 bool removeFolder(const QString &path)

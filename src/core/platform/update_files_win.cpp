@@ -1,7 +1,10 @@
 #include "update_files.h"
 
 // Windows: the folder lives under the user's own temporary directory, which other users cannot
-// write to; the installer is started through the shell so that elevation works.
+// write to; what is found there must still be a real folder of this user. The installer is
+// started through the shell so that elevation works.
+
+#include "platform/windows_identity.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +16,36 @@
 
 namespace update_files {
 
-bool preparePrivateFolder(const QString &path, QString *reason)
+namespace {
+
+bool isLink(const QFileInfo &info)
 {
-    if (QDir().mkpath(path) && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-        return true;
-    if (reason)
-        *reason = QStringLiteral("cannot create %1").arg(path);
-    return false;
+    return info.isSymLink() || info.isJunction();
+}
+
+} // namespace
+
+QString updatesFolder()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("velmora_updates"));
+}
+
+bool prepareUpdatesFolder(QString *reason)
+{
+    const QString path = updatesFolder();
+    auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (!QDir().mkpath(path))
+        return fail(QStringLiteral("cannot create %1").arg(path));
+    const QFileInfo info(path);
+    if (isLink(info) || !info.isDir())
+        return fail(QStringLiteral("%1 is not a folder").arg(path));
+    if (!windows_identity::isOwnedByThisUser(path))
+        return fail(QStringLiteral("%1 belongs to another user").arg(path));
+    return true;
 }
 
 bool removeFolder(const QString &path)
@@ -27,8 +53,10 @@ bool removeFolder(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return true;
-    if (info.isSymLink() || info.isJunction() || !info.isDir())
+    if (isLink(info) || !info.isDir())
         return QFile::remove(path) || QDir().rmdir(path); // the link itself, never its target
+    if (!windows_identity::isOwnedByThisUser(path))
+        return false;
     return QDir(path).removeRecursively();
 }
 

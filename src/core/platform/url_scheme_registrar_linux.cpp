@@ -1,4 +1,5 @@
 #include "platform/url_scheme_registrar.h"
+#include "platform/user_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,15 +11,6 @@ namespace {
 
 const QString kDesktopFileName = QStringLiteral("velmora.desktop");
 const QString kMimeType = QStringLiteral("x-scheme-handler/velmora");
-
-QString xdgFolder(const char *variable, const QString &fallbackBelowHome)
-{
-    const QString value = qEnvironmentVariable(variable);
-    // Only absolute paths count, as the base-directory rules say.
-    if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return value;
-    return QDir::homePath() + QLatin1Char('/') + fallbackBelowHome;
-}
 
 bool writeWhole(const QString &path, const QString &text, QString *error)
 {
@@ -102,13 +94,13 @@ DesktopEntryUrlSchemeRegistrar::DesktopEntryUrlSchemeRegistrar(QString dataHome,
 
 QString DesktopEntryUrlSchemeRegistrar::desktopEntryPath() const
 {
-    const QString base = m_dataHome.isEmpty() ? xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) : m_dataHome;
+    const QString base = m_dataHome.isEmpty() ? user_folders::xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) : m_dataHome;
     return base + QStringLiteral("/applications/") + kDesktopFileName;
 }
 
 QString DesktopEntryUrlSchemeRegistrar::mimeAppsPath() const
 {
-    const QString base = m_configHome.isEmpty() ? xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) : m_configHome;
+    const QString base = m_configHome.isEmpty() ? user_folders::xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) : m_configHome;
     return base + QStringLiteral("/mimeapps.list");
 }
 

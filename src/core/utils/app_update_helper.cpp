@@ -5,6 +5,7 @@
 #include "net/http_types.h"
 #include "platform/installer_verifier.h"
 #include "platform/update_files.h"
+#include "utils/web_address.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,13 +35,19 @@ struct Transfer
     bool writeFailed = false;
 };
 
-QNetworkRequest plainRequest(const QUrl &url)
+// The newest download of this process. Each download owns the updates folder until a newer one
+// starts; only the owner may clean up there, so the clean-up of a download that was reset and
+// replaced never deletes its successor's file.
+quint64 latestDownload = 0;
+
+// A GET. Redirects are followed (statuses below 400 are not failures), never from HTTPS to HTTP;
+// Qt itself follows them only to http and https addresses.
+QNetworkReply *get(QNetworkAccessManager &nam, const QUrl &url)
 {
     QNetworkRequest request(url);
-    // Redirects are followed (statuses below 400 are not failures), never from HTTPS to HTTP.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(0);
-    return request;
+    return nam.get(request);
 }
 
 // Streams the reply into transfer.file; true when the body arrived whole with a 2xx status.
@@ -102,7 +109,7 @@ QUrl signatureUrl(const QUrl &url)
 
 QString AppUpdateHelper::updatesDir()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("velmora_updates"));
+    return update_files::updatesFolder();
 }
 
 QString AppUpdateHelper::fileNameFromUrl(const QString &url)
@@ -129,15 +136,28 @@ QCoro::Task<AppUpdateHelper::DownloadResult> AppUpdateHelper::downloadUpdate(QPo
                                                                               ProgressCallback onProgress, QString url)
 {
     using Kind = DownloadResult::Kind;
-    QDir dir(updatesDir());
-    update_files::removeFolder(dir.path());
+    // Only a web address is fetched: never a local file, a resource or another handler's link.
+    const std::optional<QUrl> parsed = web_address::parse(url);
+    if (!parsed) {
+        qCWarning(lcDownload) << "Update address refused: not a web address";
+        co_return DownloadResult{Kind::Refused, {}, invalidLinkMessage()};
+    }
+    const QUrl address = *parsed;
+    const quint64 download = ++latestDownload;
+    // What this download leaves behind is its own to remove only while no newer one has started.
+    auto removeOwn = [download](const QString &path) {
+        if (latestDownload == download)
+            QFile::remove(path);
+    };
+
+    const QString folder = updatesDir();
+    update_files::removeFolder(folder);
     QString folderProblem;
-    if (!update_files::preparePrivateFolder(dir.path(), &folderProblem)) {
+    if (!update_files::prepareUpdatesFolder(&folderProblem)) {
         qCWarning(lcDownload) << "Update folder cannot be used:" << folderProblem;
         co_return DownloadResult{Kind::OtherError, {}, downloadFailedMessage()};
     }
-    const QString target = dir.filePath(fileNameFromUrl(url));
-    const QUrl address(url.trimmed());
+    const QString target = QDir(folder).filePath(fileNameFromUrl(url));
 
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -146,19 +166,19 @@ QCoro::Task<AppUpdateHelper::DownloadResult> AppUpdateHelper::downloadUpdate(QPo
     }
     if (cancelToken && cancelToken->isCancelled()) {
         file.close();
-        file.remove();
+        removeOwn(target);
         co_return DownloadResult{Kind::Cancelled, {}, {}};
     }
 
     QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.get(plainRequest(address));
+    Transfer transfer;
+    transfer.file = &file;
+    transfer.onProgress = onProgress;
+    QNetworkReply *reply = get(nam, address);
     QMetaObject::Connection cancelConnection;
     if (cancelToken)
         cancelConnection = QObject::connect(cancelToken, &CancelToken::cancelled, reply, &QNetworkReply::abort);
 
-    Transfer transfer;
-    transfer.file = &file;
-    transfer.onProgress = onProgress;
     const bool ok = co_await stream(reply, &transfer);
     QObject::disconnect(cancelConnection);
     const QString errorText = reply->errorString();
@@ -167,7 +187,7 @@ QCoro::Task<AppUpdateHelper::DownloadResult> AppUpdateHelper::downloadUpdate(QPo
     file.close();
 
     if (!ok) {
-        file.remove();
+        removeOwn(target);
         if (cancelToken && cancelToken->isCancelled())
             co_return DownloadResult{Kind::Cancelled, {}, {}};
         if (transfer.badStatus)
@@ -187,21 +207,22 @@ QCoro::Task<AppUpdateHelper::DownloadResult> AppUpdateHelper::downloadUpdate(QPo
     }
 
     // The detached signature, when the server publishes one; without it the check refuses the file.
-    QFile sigFile(Ed25519InstallerVerifier::signaturePath(target));
+    const QString sigPath = Ed25519InstallerVerifier::signaturePath(target);
+    QFile sigFile(sigPath);
     if (sigFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QNetworkReply *sigReply = nam.get(plainRequest(signatureUrl(address)));
-        if (cancelToken)
-            cancelConnection = QObject::connect(cancelToken, &CancelToken::cancelled, sigReply, &QNetworkReply::abort);
         Transfer sigTransfer;
         sigTransfer.file = &sigFile;
+        QNetworkReply *sigReply = get(nam, signatureUrl(address));
+        if (cancelToken)
+            cancelConnection = QObject::connect(cancelToken, &CancelToken::cancelled, sigReply, &QNetworkReply::abort);
         const bool sigOk = co_await stream(sigReply, &sigTransfer);
         QObject::disconnect(cancelConnection);
         sigReply->deleteLater();
         sigFile.close();
         if (!sigOk) {
-            sigFile.remove();
+            removeOwn(sigPath);
             if (cancelToken && cancelToken->isCancelled()) {
-                QFile::remove(target);
+                removeOwn(target);
                 co_return DownloadResult{Kind::Cancelled, {}, {}};
             }
             qCInfo(lcDownload) << "No detached signature for the update";

@@ -1,7 +1,7 @@
 #pragma once
 
-// The file work of an application update: the download into "velmora_updates" under the temporary
-// directory, its clean-up, the signature check and the launch of the installer.
+// The file work of an application update: the download into the user's private "velmora_updates"
+// folder, its clean-up, the signature check and the launch of the installer.
 
 #include <QCoroTask>
 #include <QPointer>
@@ -23,6 +23,7 @@ public:
             Cancelled,   // the cancellation handle was used
             ClientError, // the HTTP client failed (status outside 200…299, network); message set
             OtherError,  // anything else (the file could not be written); message set
+            Refused,     // the address is not a web address: nothing fetched; message set
         };
         Kind kind = Kind::OtherError;
         QString path;
@@ -37,13 +38,14 @@ public:
         std::function<void(int code)> exit;
     };
 
-    // The temporary directory joined with "velmora_updates".
+    // The user's private updates folder, "velmora_updates" (platform/update_files.h).
     static QString updatesDir();
     // The installer's file name for a download address; never leaves the updates folder.
     static QString fileNameFromUrl(const QString &url);
 
     // Empties the updates folder and downloads the installer into it (and, beside it, the detached
-    // signature at the address + ".sig" when the server has one). Never throws.
+    // signature at the address + ".sig" when the server has one). Only http and https addresses
+    // are fetched. A download cleans up only while it is the newest one. Never throws.
     static QCoro::Task<DownloadResult> downloadUpdate(QPointer<CancelToken> cancelToken, ProgressCallback onProgress,
                                                       QString url);
 
@@ -64,4 +66,5 @@ public:
         return QStringLiteral("امضای فایل نصب معتبر نیست؛ این فایل اجرا نمی‌شود.");
     }
     static QString downloadFailedMessage() { return QStringLiteral("دانلود با خطا مواجه شد"); }
+    static QString invalidLinkMessage() { return QStringLiteral("لینک دانلود معتبر نیست"); }
 };

@@ -18,7 +18,6 @@ Rectangle {
         target: screen.controller
         function onNavigateRequested(path) { screen.router.go(path) }
         function onMessageRequested(text) { Snackbar.show(text) }
-        function onOpenExternalRequested(url) { Qt.openUrlExternally(url) }
     }
 
     Image {

@@ -2,11 +2,13 @@
 
 #include "data/local/temp_db.h"
 #include "net/connection_checker.h"
+#include "platform/external_opener.h"
 #include "repository/app_repository.h"
 #include "repository/url_repository.h"
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
 #include "utils/app_update_helper.h"
+#include "utils/web_address.h"
 
 using DownloadKind = UpdateDownloadState::Kind;
 
@@ -204,11 +206,11 @@ QString SplashBloc::openInstallerAndExit(const QString &path)
 
 QUrl SplashBloc::supportUrl() const
 {
-    const QString link = supportLink.trimmed();
-    if (link.isEmpty())
-        return {};
-    const QUrl url(link, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return {};
-    return url;
+    return web_address::parse(supportLink).value_or(QUrl());
+}
+
+bool SplashBloc::openSupport() const
+{
+    const QUrl url = supportUrl();
+    return !url.isEmpty() && external_opener::openWebAddress(url.toString(QUrl::FullyEncoded));
 }

@@ -43,9 +43,12 @@ public:
     // the text the view shows before it sends the reset.
     Q_INVOKABLE QString openInstallerAndExit(const QString &path);
 
-    // The support address of the offline dialog: supportLink trimmed, when it is a valid address
-    // with a scheme; otherwise an empty address (the button then does nothing).
+    // The support address of the offline dialog: supportLink trimmed, when it is a web address
+    // (http or https); otherwise an empty address (the button then does nothing).
     Q_INVOKABLE QUrl supportUrl() const;
+    // Opens supportUrl() in the system's browser or messenger; false (and nothing opened) when
+    // there is no such address.
+    Q_INVOKABLE bool openSupport() const;
 
     // The view calls this when it has replaced the location with "/main".
     Q_INVOKABLE void notifyMainShown() { Q_EMIT readyForMain(); }

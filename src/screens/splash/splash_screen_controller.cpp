@@ -56,11 +56,8 @@ void SplashScreenController::later()
 
 void SplashScreenController::openSupport()
 {
-    if (!m_bloc)
-        return;
-    const QUrl url = m_bloc->supportUrl();
-    if (!url.isEmpty())
-        Q_EMIT openExternalRequested(url);
+    if (m_bloc)
+        m_bloc->openSupport();
 }
 
 void SplashScreenController::openDownloads()

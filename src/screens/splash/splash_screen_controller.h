@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 
 class SplashBloc;
 
@@ -28,7 +27,7 @@ public:
     // The update prompt's "later": nothing while the update is required; otherwise hides the
     // prompt, resets the download and goes to the main window.
     Q_INVOKABLE void later();
-    // The offline dialog's buttons.
+    // The offline dialog's buttons (support: the service's address, web addresses only).
     Q_INVOKABLE void openSupport();
     Q_INVOKABLE void openDownloads();
     Q_INVOKABLE void retry();
@@ -40,8 +39,6 @@ Q_SIGNALS:
     void overlayShownChanged();
     void navigateRequested(const QString &path);
     void messageRequested(const QString &text);
-    // An address that passed the checks, for the system's default application.
-    void openExternalRequested(const QUrl &url);
 
 private:
     void setOverlayShown(bool shown);

@@ -101,22 +101,29 @@ private Q_SLOTS:
         }
         QVERIFY2(log.contains("Bootstrap failed: "), log.constData());
         QVERIFY2(QString::fromUtf8(log).contains(expectedError), log.constData());
-        QTest::qWait(1500); // let the error screen reach the display
-
+        // The error screen reaches the display a moment later (later still in a sanitizer build
+        // on a busy machine): look until it shows its two lines, for up to 20 seconds.
         const QString shot = screenshotDir() + QStringLiteral("/bootstrap_error_%1.png").arg(fault);
-        QProcess grab;
-        grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
-        QVERIFY(grab.waitForFinished(30000));
+        QImage image;
+        QRect window;
+        QList<QPair<int, int>> bands;
+        QElapsedTimer shown;
+        shown.start();
+        do {
+            QTest::qWait(500);
+            QProcess grab;
+            grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
+            QVERIFY(grab.waitForFinished(30000));
+            image = QImage(shot);
+            QVERIFY2(!image.isNull(), qPrintable(shot));
+            // The window is centred: its middle holds two lines of light text, one above the other,
+            // on the dark window background.
+            window = QRect(image.width() / 2 - 640, image.height() / 2 - 360, 1280, 720);
+            bands = lightRowBands(image, window.adjusted(40, 200, -40, -200));
+        } while (bands.size() != 2 && shown.elapsed() < 20000);
         app.kill();
         app.waitForFinished();
-        QImage image(shot);
-        QVERIFY2(!image.isNull(), qPrintable(shot));
-
-        // The window is centred: its middle holds two lines of light text, one above the other,
-        // on the dark window background.
-        const QRect window(image.width() / 2 - 640, image.height() / 2 - 360, 1280, 720);
         QCOMPARE(QColor(image.pixel(window.left() + 10, window.top() + 10)), QColor(0x12, 0x12, 0x16));
-        const auto bands = lightRowBands(image, window.adjusted(40, 200, -40, -200));
         QVERIFY2(bands.size() == 2, qPrintable(QStringLiteral("text lines seen: %1").arg(bands.size())));
         QVERIFY(bands.at(0).second < bands.at(1).first);
     }

@@ -211,6 +211,7 @@ private Q_SLOTS:
 
         QVERIFY(m_tmp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(QDir(m_tmp.path()).filePath(QStringLiteral("cache"))));
         qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(m_tmp.path()).filePath(QStringLiteral("state"))));
     }
 

@@ -1,6 +1,7 @@
-// AppUpdateHelper on loopback servers: the download into the updates folder with and without a
-// size, progress steps, failures, cancellation, the file-name rule; the installer check with keys
-// and signatures made by the openssl tool, and the launch that only a verified file reaches.
+// AppUpdateHelper on loopback servers: the download into the user's private updates folder with
+// and without a size, progress steps, failures, cancellation, addresses that are not web addresses,
+// a reset followed at once by a new download, the file-name rule; the installer check with keys and
+// signatures made by the openssl tool, and the launch that only a verified file reaches.
 
 #include "fixture_server.h"
 #include "net/http_types.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QCoroTask>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,7 +44,7 @@ public:
     bool start() { return m_server.listen(QHostAddress::LocalHost); }
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path); }
 
-    StreamServer()
+    explicit StreamServer(QByteArray content = {}, bool stalls = false) : body(std::move(content)), stall(stalls)
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this]() {
             while (QTcpSocket *s = m_server.nextPendingConnection()) {
@@ -101,6 +104,17 @@ bool writeFile(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
 
+// The user "nobody" stands for another local user; only root can hand a folder to it.
+constexpr uid_t kOtherUser = 65534;
+bool canPlayAnotherUser()
+{
+    return ::geteuid() == 0;
+}
+bool giveToOtherUser(const QString &path)
+{
+    return ::chown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
+}
+
 bool openssl(const QStringList &args)
 {
     QProcess p;
@@ -140,6 +154,8 @@ class TestAppUpdate : public QObject
     QString m_otherPrivateKey;
     QString m_otherPublicKey;
 
+    QString tmpDir() const { return QDir(m_tmp.path()).filePath("tmp"); }
+
     QStringList folderEntries() const
     {
         return QDir(AppUpdateHelper::updatesDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -148,10 +164,12 @@ class TestAppUpdate : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // The updates folder goes under a temporary directory of this test alone.
+        // The user's cache and temporary folders are folders of this test alone.
         QVERIFY(m_tmp.isValid());
-        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
-        QCOMPARE(AppUpdateHelper::updatesDir(), QDir(m_tmp.path()).filePath("velmora_updates"));
+        QVERIFY(QDir().mkpath(tmpDir()));
+        qputenv("TMPDIR", QFile::encodeName(tmpDir()));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(QDir(m_tmp.path()).filePath("cache")));
+        QCOMPARE(AppUpdateHelper::updatesDir(), QDir(m_tmp.path()).filePath("cache/velmora/velmora_updates"));
         QVERIFY(m_fixture.start());
         m_publicKey = makeKey(m_keys.path(), "release", &m_privateKey);
         m_otherPublicKey = makeKey(m_keys.path(), "other", &m_otherPrivateKey);
@@ -271,11 +289,25 @@ private Q_SLOTS:
         QTest::newRow("server error") << "/broken.exe" << 503 << int(Kind::ClientError) << "دانلود با خطا مواجه شد (503)";
         QTest::newRow("redirect to a missing file") << "/moved.exe" << 302 << int(Kind::ClientError)
                                                     << "دانلود با خطا مواجه شد (404)";
+        QTest::newRow("redirect to a local file") << "/to-file.exe" << 303 << int(Kind::ClientError)
+                                                  << "دانلود با خطا مواجه شد (303)";
         QTest::newRow("error status without a body") << "/empty-error.exe" << 410 << int(Kind::ClientError)
                                                      << "دانلود با خطا مواجه شد (410)";
         // A transport failure shows the HTTP client's own text.
         QTest::newRow("connection dropped") << "/dropped.exe" << 0 << int(Kind::ClientError) << "سرور اتصال را قطع کرد";
         QTest::newRow("connection refused") << "refused" << -1 << int(Kind::ClientError) << "اتصال به سرور برقرار نشد";
+        // Only web addresses are fetched: a local file, a resource or another handler's link is
+        // refused with the invalid-link text (status -2: the path is the whole address).
+        const QString invalid = QStringLiteral("لینک دانلود معتبر نیست");
+        const int refused = int(Kind::Refused);
+        QTest::newRow("local file") << QStringLiteral("file://" VELMORA_SOURCE_DIR "/CMakeLists.txt") << -2 << refused << invalid;
+        QTest::newRow("resource") << "qrc:/qt-project.org/qmldir" << -2 << refused << invalid;
+        QTest::newRow("data") << "data:application/octet-stream;base64,TVo=" << -2 << refused << invalid;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/setup.exe" << -2 << refused << invalid;
+        QTest::newRow("own scheme") << "velmora://payment.verify/setup.exe" << -2 << refused << invalid;
+        QTest::newRow("no host") << "http:///setup.exe" << -2 << refused << invalid;
+        QTest::newRow("no scheme") << "/updates/setup.exe" << -2 << refused << invalid;
+        QTest::newRow("windows path") << "C:\\Users\\Public\\setup.exe" << -2 << refused << invalid;
     }
     void downloadFailures()
     {
@@ -283,10 +315,12 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(int, kind);
         QFETCH(QString, message);
-        if (status == 302) {
-            // A redirect is followed; here it leads to a 404 page.
-            CannedResponse redirect{302, "text/plain", ""};
-            redirect.headers.append({"Location", (m_fixture.baseUrl() + "/missing.exe").toUtf8()});
+        if (status == 302 || status == 303) {
+            // A redirect is followed; here it leads to a 404 page, or (never followed) to a local file.
+            CannedResponse redirect{status, "text/plain", ""};
+            const QByteArray target = status == 302 ? (m_fixture.baseUrl() + "/missing.exe").toUtf8()
+                                                    : QByteArray("file://" VELMORA_SOURCE_DIR "/CMakeLists.txt");
+            redirect.headers.append({"Location", target});
             m_fixture.setResponse(path, redirect);
         } else if (status == 0) {
             CannedResponse drop;
@@ -299,7 +333,7 @@ private Q_SLOTS:
         }
         m_fixture.setResponse("/missing.exe", CannedResponse{404, "text/html", "<html>404</html>"});
 
-        QString url = m_fixture.baseUrl() + path;
+        QString url = status == -2 ? path : m_fixture.baseUrl() + path;
         if (status == -1) {
             // A loopback port nobody listens on.
             QTcpServer probe;
@@ -317,9 +351,7 @@ private Q_SLOTS:
 
     void cancelMidway()
     {
-        StreamServer server;
-        server.stall = true;
-        server.body = pattern(600 * 1024);
+        StreamServer server(pattern(600 * 1024), true);
         QVERIFY(server.start());
         auto *token = new CancelToken;
         Progress progress;
@@ -352,7 +384,9 @@ private Q_SLOTS:
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(QFileInfo(r.path).absolutePath(), QDir(AppUpdateHelper::updatesDir()).absolutePath());
         QCOMPARE(QFileInfo(r.path).fileName(), QStringLiteral("escaped-setup.exe"));
-        QVERIFY(!QFile::exists(QDir(m_tmp.path()).filePath("escaped-setup.exe")));
+        const QDir cache = QFileInfo(AppUpdateHelper::updatesDir()).absoluteDir();
+        QVERIFY(!QFile::exists(cache.filePath("escaped-setup.exe")));
+        QVERIFY(!QFile::exists(QFileInfo(cache.path()).absoluteDir().filePath("escaped-setup.exe")));
         m_fixture.setFallback({});
     }
 
@@ -367,11 +401,12 @@ private Q_SLOTS:
         QVERIFY(!dir.exists());
     }
 
-    // Another user's link or folder in the shared temporary directory must never make the
-    // application delete outside its folder or run a file someone else could swap.
+    // A link or a loose folder where the updates folder belongs must never make the application
+    // delete outside its folder or run a file someone else could swap.
     void foreignFolderShapes()
     {
         const QString updates = AppUpdateHelper::updatesDir();
+        QVERIFY(QDir().mkpath(QFileInfo(updates).absolutePath()));
         QTemporaryDir victim;
         QVERIFY(writeFile(QDir(victim.path()).filePath("document.txt"), "keep me"));
         QVERIFY(QFile::link(victim.path(), updates));
@@ -390,30 +425,106 @@ private Q_SLOTS:
         QCOMPARE(readFile(QDir(victim.path()).filePath("document.txt")), QByteArray("keep me"));
         QVERIFY(!QFile::exists(QDir(victim.path()).filePath("setup.exe")));
 
-        // A folder others may write into is closed to them before anything is saved in it.
+        // Folders others may enter (the updates folder and the cache folder holding it) are closed
+        // to them before anything is saved in them.
         AppUpdateHelper::cleanupLeftoverUpdates();
+        const QString cache = QFileInfo(updates).absolutePath();
         QVERIFY(QDir().mkpath(updates));
         QVERIFY(QFile::setPermissions(updates, QFileDevice::Permissions(0x7777)));
+        QVERIFY(QFile::setPermissions(cache, QFileDevice::Permissions(0x7777)));
         QString reason;
-        QVERIFY(update_files::preparePrivateFolder(updates, &reason));
-        QCOMPARE(QFileInfo(updates).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::ReadOther),
-                 QFileDevice::Permissions());
+        QVERIFY2(update_files::prepareUpdatesFolder(&reason), qPrintable(reason));
+        for (const QString &folder : {updates, cache})
+            QCOMPARE(QFileInfo(folder).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                         | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     QFileDevice::Permissions());
 
         // A plain file in the folder's place is not a folder.
         AppUpdateHelper::cleanupLeftoverUpdates();
         QVERIFY(writeFile(updates, "not a folder"));
-        QVERIFY(!update_files::preparePrivateFolder(updates, &reason));
+        QVERIFY(!update_files::prepareUpdatesFolder(&reason));
         QVERIFY(!reason.isEmpty());
         AppUpdateHelper::cleanupLeftoverUpdates();
         QVERIFY(!QFileInfo::exists(updates));
         m_fixture.setFallback({});
     }
 
+    // Another local user who takes "velmora_updates" in the shared temporary folder first changes
+    // nothing: the updates folder is not there. What is found in the user's own cache but belongs
+    // to someone else is never used or deleted.
+    void otherUsersFolders()
+    {
+        if (!canPlayAnotherUser())
+            QSKIP("only root can give a folder to another user");
+        const QString squatted = QDir(tmpDir()).filePath("velmora_updates");
+        QVERIFY(QDir().mkpath(squatted));
+        QVERIFY(giveToOtherUser(squatted));
+        QVERIFY(QFile::setPermissions(squatted, QFileDevice::Permissions(0x7755)));
+        const QByteArray body = pattern(70 * 1024);
+        m_fixture.setResponse("/updates/velmora-setup-102.exe", CannedResponse{200, "application/octet-stream", body});
+        auto r = download(nullptr, {}, m_fixture.baseUrl() + "/updates/velmora-setup-102.exe");
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(readFile(r.path), body);
+        QVERIFY(!r.path.startsWith(tmpDir()));
+        QVERIFY(QDir(squatted).isEmpty());
+
+        // The updates folder of another user: refused, and what is in it stays.
+        const QString updates = AppUpdateHelper::updatesDir();
+        AppUpdateHelper::cleanupLeftoverUpdates();
+        QVERIFY(QDir().mkpath(updates));
+        QVERIFY(writeFile(QDir(updates).filePath("theirs.exe"), "theirs"));
+        QVERIFY(giveToOtherUser(updates));
+        r = download(nullptr, {}, m_fixture.baseUrl() + "/updates/velmora-setup-102.exe");
+        QCOMPARE(int(r.kind), int(Kind::OtherError));
+        QCOMPARE(r.message, AppUpdateHelper::downloadFailedMessage());
+        QCOMPARE(QDir(updates).entryList(QDir::Files), QStringList{"theirs.exe"});
+        QCOMPARE(readFile(QDir(updates).filePath("theirs.exe")), QByteArray("theirs"));
+        QVERIFY(::chown(QFile::encodeName(updates).constData(), ::geteuid(), ::getegid()) == 0);
+
+        // The cache folder holding it of another user: refused, nothing saved there.
+        const QString cache = QFileInfo(updates).absolutePath();
+        AppUpdateHelper::cleanupLeftoverUpdates();
+        QVERIFY(giveToOtherUser(cache));
+        r = download(nullptr, {}, m_fixture.baseUrl() + "/updates/velmora-setup-102.exe");
+        QCOMPARE(int(r.kind), int(Kind::OtherError));
+        QVERIFY(!QFile::exists(QDir(updates).filePath("velmora-setup-102.exe")));
+        QVERIFY(::chown(QFile::encodeName(cache).constData(), ::geteuid(), ::getegid()) == 0);
+        AppUpdateHelper::cleanupLeftoverUpdates();
+        QDir(squatted).removeRecursively();
+    }
+
+    // A reset (cancel and clean up) followed at once by a new download of the same file name: the
+    // first download's clean-up, which runs after the second has created its file, leaves that
+    // file alone.
+    void resetThenNewDownloadKeepsTheNewFile()
+    {
+        StreamServer slow(pattern(64 * 1024), true);
+        QVERIFY(slow.start());
+        auto *firstToken = new CancelToken;
+        bool firstBytes = false;
+        auto first = AppUpdateHelper::downloadUpdate(firstToken, [&](qint64, qint64) { firstBytes = true; },
+                                                     slow.url("/velmora-setup-101.exe"));
+        QTRY_VERIFY(firstBytes);
+
+        firstToken->cancel();
+        AppUpdateHelper::cleanupLeftoverUpdates();
+        const QByteArray body = pattern(300 * 1024 + 11);
+        m_fixture.setResponse("/second/velmora-setup-101.exe", CannedResponse{200, "application/octet-stream", body});
+        const auto second = download(nullptr, {}, m_fixture.baseUrl() + "/second/velmora-setup-101.exe");
+        const auto firstResult = QCoro::waitFor(first);
+
+        QCOMPARE(int(firstResult.kind), int(Kind::Cancelled));
+        QVERIFY2(second.ok(), qPrintable(second.message));
+        QVERIFY2(QFile::exists(second.path), "the first download's clean-up deleted the second's installer");
+        QCOMPARE(readFile(second.path), body);
+        delete firstToken;
+    }
+
     // The real start: a verified script saved without the execute bit runs detached.
     void verifiedInstallerReallyStarts()
     {
         const QDir dir(AppUpdateHelper::updatesDir());
-        QVERIFY(update_files::preparePrivateFolder(dir.path()));
+        QVERIFY(update_files::prepareUpdatesFolder());
         const QString marker = QDir(m_tmp.path()).filePath("installer-ran");
         const QString path = dir.filePath("velmora-setup-101.run");
         QVERIFY(writeFile(path, "#!/bin/sh\necho ran > '" + QFile::encodeName(marker) + "'\n"));
@@ -509,6 +620,60 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(path));
             QVERIFY(!QFile::exists(sigPath));
         }
+    }
+
+    // As on Windows: the release key's signature and the system's code-signature check (here a
+    // stand-in) must both accept the installer.
+    void allChecksMustAccept_data()
+    {
+        QTest::addColumn<bool>("isSigned");
+        QTest::addColumn<int>("systemCheck"); // -1: none configured, 0: refuses, 1: accepts
+        QTest::addColumn<bool>("verifies");
+        QTest::newRow("signed, system accepts") << true << 1 << true;
+        QTest::newRow("signed, system refuses") << true << 0 << false;
+        QTest::newRow("not signed, system accepts") << false << 1 << false;
+        QTest::newRow("no check at all") << true << -1 << false;
+    }
+    void allChecksMustAccept()
+    {
+        QFETCH(bool, isSigned);
+        QFETCH(int, systemCheck);
+        QFETCH(bool, verifies);
+        struct SystemCheck : InstallerVerifier
+        {
+            bool accepts = false;
+            mutable int calls = 0;
+            bool verify(const QString &, QString *reason) const override
+            {
+                ++calls;
+                if (!accepts && reason)
+                    *reason = QStringLiteral("system check refused");
+                return accepts;
+            }
+        };
+        const QDir dir(AppUpdateHelper::updatesDir());
+        QVERIFY(QDir().mkpath(dir.path()));
+        const QString path = dir.filePath("velmora-setup-103.exe");
+        QVERIFY(writeFile(path, pattern(4096)));
+        if (isSigned)
+            QVERIFY(sign(m_privateKey, path));
+
+        std::vector<std::unique_ptr<InstallerVerifier>> checks;
+        auto system = std::make_unique<SystemCheck>();
+        system->accepts = systemCheck == 1;
+        const SystemCheck *systemView = system.get();
+        if (systemCheck >= 0) {
+            checks.push_back(std::make_unique<Ed25519InstallerVerifier>(m_publicKey));
+            checks.push_back(std::move(system));
+        }
+        const AllInstallerVerifiers all(std::move(checks));
+        QString reason;
+        QCOMPARE(all.verify(path, &reason), verifies);
+        QCOMPARE(reason.isEmpty(), verifies);
+        if (systemCheck == 0)
+            QCOMPARE(reason, QStringLiteral("system check refused"));
+        if (!isSigned)
+            QCOMPARE(systemView->calls, 0); // the first refusal decides
     }
 
     void missingInstallerIsNotStarted()

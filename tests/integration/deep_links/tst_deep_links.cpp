@@ -1,6 +1,7 @@
 // Links of the velmora scheme: which are payment verifications, when a pending one is handled and
 // what it announces, the scheme registration files on Linux, and links handed from a later start
-// to the running instance (two objects in this process, and a second process).
+// to the running instance (two objects in this process, and a second process): in the user's
+// private folder, never to another user's listener, and within a second when the running one hangs.
 
 #include "data/local/temp_db.h"
 #include "data/remote/model/app/vip_info.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -19,7 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <csignal>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +128,10 @@ private Q_SLOTS:
     void singleInstanceInProcess();
     void singleInstanceDropsBadInput();
     void singleInstanceBetweenProcesses();
+    void singleInstancePrivateName_data();
+    void singleInstancePrivateName();
+    void singleInstanceHandOver();
+    void singleInstanceIgnoresAnotherUsersListener();
 
 private:
     DeepLinkHandler &handler() { return DeepLinkHandler::instance(); }
@@ -505,8 +514,6 @@ void TestDeepLinks::singleInstanceInProcess()
                                                  QStringLiteral("velmora://payment.verify?ref=a b|c"),
                                                  QStringLiteral("https://x/y")}),
              (QStringList{QStringLiteral("VELMORA://payment.verify"), QStringLiteral("velmora://payment.verify?ref=a b|c")}));
-    QVERIFY(SingleInstance::defaultServerName().startsWith(QLatin1String("velmora-")));
-    QCOMPARE(SingleInstance::defaultServerName(), SingleInstance::defaultServerName());
 }
 
 void TestDeepLinks::singleInstanceDropsBadInput()
@@ -578,6 +585,188 @@ void TestDeepLinks::singleInstanceBetweenProcesses()
     QCOMPARE(lonely.exitCode(), 3);
 }
 
+namespace {
+
+// The user "nobody" stands for another local user; only root can act as it.
+constexpr uid_t kOtherUser = 65534;
+
+bool giveToOtherUser(const QString &path)
+{
+    return ::chown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
+}
+
+// Mode and owner of a folder, as they are.
+bool isPrivateFolderOfThisUser(const QString &path)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+           && (st.st_mode & 0777) == 0700;
+}
+
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+// The instance's socket lives in the user's runtime folder when that is private, otherwise in the
+// private cache folder; what another user owns there is never used.
+void TestDeepLinks::singleInstancePrivateName_data()
+{
+    QTest::addColumn<QString>("runtime"); // how $XDG_RUNTIME_DIR is found
+    QTest::addColumn<QString>("place");   // where the socket goes: runtime, cache or none
+    QTest::addColumn<bool>("asOtherUser");
+    QTest::newRow("private runtime folder") << "private" << "runtime" << false;
+    QTest::newRow("runtime folder open to others") << "open" << "cache" << false;
+    QTest::newRow("no runtime folder") << "unset" << "cache" << false;
+    QTest::newRow("relative runtime folder") << "relative" << "cache" << false;
+    QTest::newRow("runtime folder of another user") << "foreign" << "cache" << true;
+    QTest::newRow("velmora folder of another user in it") << "foreign-velmora" << "cache" << true;
+    QTest::newRow("every place taken by another user") << "all-foreign" << "none" << true;
+}
+
+void TestDeepLinks::singleInstancePrivateName()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, place);
+    QFETCH(bool, asOtherUser);
+    if (asOtherUser && ::geteuid() != 0)
+        QSKIP("only root can give a folder to another user");
+
+    QTemporaryDir base;
+    const QString run = base.filePath(QStringLiteral("run"));
+    const QString cacheHome = base.filePath(QStringLiteral("cache"));
+    QVERIFY(QDir().mkpath(run));
+    QVERIFY(QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QByteArray runtimeValue = QFile::encodeName(run);
+    if (runtime == QLatin1String("open")) {
+        QVERIFY(QFile::setPermissions(run, QFileDevice::Permissions(0x7777)));
+    } else if (runtime == QLatin1String("unset")) {
+        runtimeValue = QByteArray();
+    } else if (runtime == QLatin1String("relative")) {
+        runtimeValue = "run";
+    } else if (runtime == QLatin1String("foreign")) {
+        QVERIFY(giveToOtherUser(run));
+    } else if (runtime.endsWith(QLatin1String("-velmora")) || runtime == QLatin1String("all-foreign")) {
+        QVERIFY(QDir().mkpath(run + QStringLiteral("/velmora")));
+        QVERIFY(giveToOtherUser(run + QStringLiteral("/velmora")));
+    }
+    if (runtime == QLatin1String("all-foreign")) {
+        QVERIFY(QDir().mkpath(cacheHome + QStringLiteral("/velmora")));
+        QVERIFY(giveToOtherUser(cacheHome + QStringLiteral("/velmora")));
+    }
+    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtimeValue);
+    const ScopedEnv cacheEnv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
+
+    const QString name = SingleInstance::defaultServerName();
+    QCOMPARE(SingleInstance::defaultServerName(), name); // the same for every start
+    if (place == QLatin1String("none")) {
+        QVERIFY2(name.isEmpty(), qPrintable(name));
+        SingleInstance lone(name);
+        QVERIFY(!lone.listen());
+        return;
+    }
+    const QString folder = (place == QLatin1String("runtime") ? run : cacheHome) + QStringLiteral("/velmora");
+    QVERIFY2(name.startsWith(folder + QStringLiteral("/instance-")), qPrintable(name));
+    QVERIFY(isPrivateFolderOfThisUser(folder));
+
+    // The name serves: one instance listens there, a later start reaches it.
+    SingleInstance first(name);
+    QVERIFY(first.listen());
+    SingleInstance second(name);
+    QVERIFY(QCoro::waitFor(second.forwardToRunning({QStringLiteral("velmora://payment.verify")})));
+}
+
+// The start-up hand-over: listen when nobody runs, forward when one does, and give up within
+// its one-second budget when the running instance hangs.
+void TestDeepLinks::singleInstanceHandOver()
+{
+    using HandOver = SingleInstance::HandOver;
+    const QString name = QStringLiteral("velmora-test-hand-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    QCOMPARE(QCoro::waitFor(first.handOver({})), HandOver::Listening);
+    QSignalSpy links(&first, &SingleInstance::linkReceived);
+    SingleInstance second(name);
+    QCOMPARE(QCoro::waitFor(second.handOver({QStringLiteral("velmora://payment.verify")})), HandOver::Forwarded);
+    QCOMPARE(links.count(), 1);
+    QVERIFY(!second.isListening());
+
+    // An earlier instance that hangs: its process is stopped while it listens.
+    const QString hungName = name + QStringLiteral("-hung");
+    QProcess hung;
+    hung.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--listen-as"), hungName});
+    QVERIFY(hung.waitForReadyRead());
+    QVERIFY(::kill(static_cast<pid_t>(hung.processId()), SIGSTOP) == 0);
+    SingleInstance later(hungName);
+    QElapsedTimer timer;
+    timer.start();
+    const HandOver result = QCoro::waitFor(later.handOver({QStringLiteral("velmora://payment.verify")}));
+    const qint64 waited = timer.elapsed();
+    ::kill(static_cast<pid_t>(hung.processId()), SIGCONT);
+    hung.kill();
+    hung.waitForFinished();
+    QCOMPARE(result, HandOver::Alone);
+    // The budget is one second; the margin is for a loaded machine, far below the seconds a
+    // hung instance used to cost.
+    QVERIFY2(waited < 2500, qPrintable(QStringLiteral("the hand-over took %1 ms").arg(waited)));
+}
+
+// A listener of another user under the name (possible only in a shared place) gets no link and
+// does not count as the running instance.
+void TestDeepLinks::singleInstanceIgnoresAnotherUsersListener()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can start a process as another user");
+    // A folder anyone may write to, as the shared temporary folder is; the listener's program
+    // is copied there so the other user can run it.
+    QTemporaryDir shared;
+    QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777)));
+    const QString program = shared.filePath(QStringLiteral("listener"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(QFile::setPermissions(program, QFileDevice::Permissions(0x7755)));
+    const QString name = shared.filePath(QStringLiteral("instance"));
+
+    QProcess other;
+    other.setProgram(program);
+    other.setArguments({QStringLiteral("--listen-as"), name});
+    other.setChildProcessModifier([] {
+        if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+            ::_exit(5);
+    });
+    other.start();
+    QVERIFY(other.waitForReadyRead());
+    QCOMPARE(other.readLine().trimmed(), QByteArray("listening"));
+
+    SingleInstance later(name);
+    QVERIFY(!QCoro::waitFor(later.forwardToRunning({QStringLiteral("velmora://payment.verify?token=secret")})));
+    // Had anything been sent, the listener would have printed it by now.
+    QVERIFY(!other.waitForReadyRead(300));
+    QCOMPARE(other.readAllStandardOutput(), QByteArray());
+    other.kill();
+    other.waitForFinished();
+}
+
 // Started with "--forward-to <name> <links...>", the executable plays a later start of the
 // application: it forwards the links and exits 0 when the running instance took them, 3 otherwise.
 int main(int argc, char **argv)
@@ -590,10 +779,13 @@ int main(int argc, char **argv)
         return taken ? 0 : 3;
     }
     if (args.size() >= 3 && args.at(1) == QLatin1String("--listen-as")) {
-        // Plays a running instance that is killed without closing its socket.
+        // Plays a running instance (killed without closing its socket, stopped, or of another
+        // user); it prints each link it takes.
         SingleInstance instance(args.at(2));
         if (!instance.listen())
             return 4;
+        QObject::connect(&instance, &SingleInstance::linkReceived, &app,
+                         [](const QString &link) { QTextStream(stdout) << "link " << link << Qt::endl; });
         QTextStream(stdout) << "listening" << Qt::endl;
         return app.exec();
     }
