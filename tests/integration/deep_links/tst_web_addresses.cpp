@@ -4,7 +4,7 @@
 // its arguments).
 
 #include "data/local/temp_db.h"
-#include "screen/splash/splash_bloc.h"
+#include "splash/splash_bloc.h"
 #include "utils/web_address.h"
 
 #include <QDir>
