@@ -51,5 +51,9 @@ QVariant CategoriesScreenModel::openArgs(int index) const
     if (index < 0 || index >= genres.size())
         return {};
     const Genre &genre = genres.at(index);
-    return QVariant::fromValue(TaxonomyPostsArgs::forTaxonomy(QStringLiteral("genres"), genre.id(), genre.name()));
+    TaxonomyPostsArgs args;
+    args.taxonomy = QStringLiteral("genres");
+    args.id = genre.id();
+    args.title = genre.name();
+    return QVariant::fromValue(args);
 }

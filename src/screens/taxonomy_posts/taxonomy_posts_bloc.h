@@ -47,8 +47,8 @@ public:
     // The view's events.
     Q_INVOKABLE void load() { add(TaxonomyPostsLoadEvent{}); }
     Q_INVOKABLE void loadMore() { add(TaxonomyPostsLoadMoreEvent{}); }
-    // One control changed: the rest of the filters stay as shown. The type is a kind's name
-    // ("movie", "series", "animation", "anime") or "" for all.
+    // One control changed: the rest of the filters stay as shown. The type is a kind's archive
+    // key ("movies", "series", "animations", "anime") or "" for all.
     Q_INVOKABLE void changeType(const QString &postType);
     Q_INVOKABLE void changeGenre(qint64 genreId);
     Q_INVOKABLE void changeOrder(const QString &orderBy);
@@ -66,6 +66,8 @@ private:
     void onFiltersChanged(const TaxonomyPostsFiltersChangedEvent &event);
     QCoro::Task<> fetch(bool anew);
     TaxonomyPostsFiltersView filtersView() const;
+    // A genre's listing: its genre is fixed, the filters cannot change it.
+    bool locksGenre() const { return m_args.taxonomy == QLatin1String("genres"); }
     TaxonomyPostsFiltersChangedEvent currentFilters() const;
     void emitWithPosts(TaxonomyPostsState state);
 

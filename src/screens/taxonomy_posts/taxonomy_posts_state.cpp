@@ -1,17 +1,5 @@
 #include "taxonomy_posts_state.h"
 
-#include "data/local/temp_db.h"
-
-QString TaxonomyPostsFiltersView::genreLabel() const
-{
-    if (id == 0)
-        return QStringLiteral("همه ژانرها");
-    for (const Genre &genre : TempDb::genres) {
-        if (genre.id() == id && !genre.name().isEmpty())
-            return genre.name();
-    }
-    return QStringLiteral("ژانر");
-}
 
 TaxonomyPostsState TaxonomyPostsState::loading(TaxonomyPostsFiltersView filters)
 {

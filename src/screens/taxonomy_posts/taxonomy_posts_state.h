@@ -19,18 +19,13 @@ class TaxonomyPostsFiltersView
     Q_PROPERTY(QString orderBy MEMBER orderBy)
     Q_PROPERTY(int imdb MEMBER imdb)
     Q_PROPERTY(bool lockGenre MEMBER lockGenre)
-    Q_PROPERTY(QString genreLabel READ genreLabel)
 
 public:
-    QString postType; // the kind's name ("movie", "series", "animation", "anime"), "" = all
+    QString postType; // the kind's archive key ("movies", "series", "animations", "anime"), "" = all
     qint64 id = 0;    // the genre shown: the listing's own for a genre listing, else the chosen one
     QString orderBy;
     int imdb = 0;
     bool lockGenre = false; // a genre listing: the genre cannot be changed
-
-    // The genre drop-down's current choice: "همه ژانرها" for 0, the genre's name from
-    // TempDb::genres, "ژانر" for an id that is not there.
-    QString genreLabel() const;
 
     bool operator==(const TaxonomyPostsFiltersView &) const = default;
 };

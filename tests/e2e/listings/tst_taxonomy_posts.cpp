@@ -5,6 +5,7 @@
 // repeats).
 
 #include "listing_test_support.h"
+#include "state/filter_choices.h"
 #include "taxonomy_posts/taxonomy_posts_bloc.h"
 
 #include <QSignalSpy>
@@ -16,7 +17,11 @@ namespace {
 
 TaxonomyPostsArgs genreArgs(qint64 id, const QString &title = QStringLiteral("درام"))
 {
-    return TaxonomyPostsArgs::forTaxonomy(QStringLiteral("genres"), id, title);
+    TaxonomyPostsArgs args;
+    args.taxonomy = QStringLiteral("genres");
+    args.id = id;
+    args.title = title;
+    return args;
 }
 
 bool settled(const TaxonomyPostsBloc &bloc)
@@ -84,6 +89,9 @@ private Q_SLOTS:
             << QVariantMap{{"is_dubbed", "on"}} << qint64(0) << false;
         QTest::newRow("parameters: a chosen type wins, a genre is sent")
             << QVariant(QVariantMap{{"postTypes", "series,anime"}}) << "type:anime" << "/api/archive/anime"
+            << QVariantMap{} << qint64(0) << false;
+        QTest::newRow("parameters: the animations chip")
+            << QVariant(QVariantMap{{"postTypes", "series"}}) << "type:animations" << "/api/archive/animations"
             << QVariantMap{} << qint64(0) << false;
         QTest::newRow("parameters: a genre")
             << QVariant(QVariantMap{{"postTypes", "series"}}) << "genre:4" << "/api/archive/series"
@@ -262,7 +270,8 @@ private Q_SLOTS:
         QVERIFY(bloc.state().showEmpty());
         QVERIFY(!bloc.state().hasMore());
         QCOMPARE(bloc.title(), QStringLiteral("آرشیو"));
-        QCOMPARE(bloc.state().filters().genreLabel(), QStringLiteral("ژانر"));
+        QCOMPARE(bloc.state().filters().id, 98765);
+        QCOMPARE(filters::genreChoice(bloc.state().filters().id, TempDb::genres), QStringLiteral("ژانر"));
         QCOMPARE(TaxonomyPostsBloc::emptyText(), QStringLiteral("محتوایی در این دسته پیدا نشد"));
     }
 
