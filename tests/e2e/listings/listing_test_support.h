@@ -2,18 +2,16 @@
 
 // Shared pieces of the listing tests: the demo service as the peer with the client's repository
 // pointed at it and the start-up lists in TempDb; the api requests it logged; a record of every
-// state a holder emitted; a loopback HTTPS fixture that serves pages of titles made to order.
+// state a holder emitted; paging a holder to its end.
 
 #include "data/local/temp_db.h"
 #include "data/remote/api_service/app_api_service.h"
 #include "data/remote/api_service/video_api_service.h"
 #include "demo_service.h"
-#include "fixture_server.h"
 #include "net/connection_checker.h"
 #include "net/dio_helper.h"
 #include "repository/video_repository.h"
 #include "repository_test_support.h"
-#include "test_certificates.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -119,56 +117,6 @@ inline QList<qint64> idsOf(const QList<Post> &posts)
         ids.append(p.id());
     return ids;
 }
-
-// Titles with these ids, as a list answer of the service.
-inline QByteArray pageOfIds(const QList<qint64> &ids)
-{
-    QJsonArray list;
-    for (qint64 id : ids)
-        list.append(QJsonObject{{"id", id}, {"title", QStringLiteral("Title %1").arg(id)}, {"fa_title", QStringLiteral("عنوان %1").arg(id)}});
-    return QJsonDocument(QJsonObject{{"status", true}, {"message", ""}, {"result", list}}).toJson(QJsonDocument::Compact);
-}
-
-// A loopback HTTPS service whose every list answer is a page made to order: pageFor(path, page)
-// gives the ids of that page (an empty list past the end).
-class PagedFixture
-{
-public:
-    using Pages = std::function<QList<qint64>(const QString &path, int page)>;
-
-    bool start(Pages pages)
-    {
-        m_cert = makeSelfSignedCertificate();
-        if (!m_cert.isValid() || !m_server.start(m_cert.certificate, m_cert.key))
-            return false;
-        m_server.setFallback([pages = std::move(pages)](const RecordedRequest &r) {
-            const int page = QUrlQuery(r.url).queryItemValue(QStringLiteral("page")).toInt();
-            return CannedResponse{200, "application/json", pageOfIds(pages(r.url.path(), page))};
-        });
-        TempDb::resetForTesting();
-        ConnectionChecker::setOverride(true);
-        apiBaseUrl = m_server.baseUrl();
-        apiCertificatePin = m_cert.pin;
-        return true;
-    }
-
-    // The pages asked for, in order.
-    QList<int> pagesAsked() const
-    {
-        QList<int> out;
-        for (const RecordedRequest &r : m_server.requests())
-            out.append(QUrlQuery(r.url).queryItemValue(QStringLiteral("page")).toInt());
-        return out;
-    }
-
-    DioHelper dio;
-    VideoApiService api{&dio};
-    VideoRepository repo{&api, nullptr, nullptr, nullptr, nullptr};
-
-private:
-    TestCertificate m_cert;
-    FixtureServer m_server;
-};
 
 // Runs the event loop until the condition holds or `ms` pass.
 inline bool waitUntil(const std::function<bool()> &condition, int ms = 20000)

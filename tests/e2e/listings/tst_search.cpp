@@ -1,7 +1,7 @@
 // SearchBloc and the search screen's own state against the demo service: what a search sends,
 // the 350 ms debounce, short text resetting, requests overtaken by a newer search (cancelled,
 // producing no state, also for a further page), paging to the end (fewer than 10 titles, or no
-// new title, ends it; a loopback fixture gives the exact page sizes), the sort menu, launch
+// new title, ends it; the demo's page switches give the exact page sizes), the sort menu, launch
 // arguments, chips removed, the advanced panel, and failed first and further pages.
 
 #include "listing_test_support.h"
@@ -121,6 +121,13 @@ private Q_SLOTS:
         QCOMPARE(record.kinds(), (QList<Kind>{Kind::SearchLoading, Kind::SearchLoading, Kind::SearchSuccess}));
         QCOMPARE(idsOf(bloc.postItems()), expected);
         QCOMPARE(bloc.pagesLoaded(), 1);
+        // The overtaken request was really abandoned, not only ignored.
+        QByteArray body;
+        QCOMPARE(controlRequest(m_peer.service, "GET", "/control/abandoned", &body), 200);
+        const QJsonArray abandoned = QJsonDocument::fromJson(body).object().value("abandoned").toArray();
+        QVERIFY2(abandoned.size() == 1 && abandoned.first()["path"].toString() == "/api/advanced_search"
+                     && abandoned.first()["query"].toString().contains("s=zzzz"),
+                 body.constData());
     }
 
     // The same for paging: a slow further page of the older query is cancelled by the new query;
@@ -162,36 +169,32 @@ private Q_SLOTS:
 
     // A page of exactly 10 keeps paging open, one of 9 ends it; a further page bringing only
     // titles seen before ends it too.
+    void pageSizesAndRepeats_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("titles");
+        QTest::newRow("pages of 10") << "page-size:10" << 3 << 30;
+        QTest::newRow("a page of 9") << "page-size:9" << 1 << 9;
+        QTest::newRow("a page of titles seen before") << "overlap" << 2 << 20;
+    }
     void pageSizesAndRepeats()
     {
-        PagedFixture fixture;
-        QVERIFY(fixture.start([](const QString &, int page) -> QList<qint64> {
-            QList<qint64> ids;
-            const int size = page == 1 ? 10 : page == 2 ? 9 : 5;
-            for (int i = 0; i < size; ++i)
-                ids.append(page * 100 + i);
-            return ids;
-        }));
-        SearchBloc bloc(&fixture.repo);
-        bloc.add(SearchQueryEvent{"ten"});
+        QFETCH(QString, fault);
+        QFETCH(int, pages);
+        QFETCH(int, titles);
+        m_peer.addFault(QStringLiteral("/api/advanced_search=") + fault);
+        SearchBloc bloc(&m_peer.repo);
+        bloc.add(SearchQueryEvent{"the"});
+        for (int page = 1; page <= 3 && !(settled(bloc) && !bloc.state().hasMore()); ++page) {
+            QVERIFY(waitUntil([&] { return settled(bloc); }));
+            if (page < 3)
+                bloc.gridMoved(0, 0, 100, 600);
+        }
         QVERIFY(waitUntil([&] { return settled(bloc); }));
-        QVERIFY(bloc.state().hasMore());
-        pageToTheEnd(bloc, [&] { return settled(bloc); });
-        QCOMPARE(bloc.postItems().size(), 19);
-        QCOMPARE(fixture.pagesAsked(), (QList<int>{1, 2}));
-
-        PagedFixture repeating;
-        QVERIFY(repeating.start([](const QString &, int page) -> QList<qint64> {
-            QList<qint64> ids;
-            for (int i = 0; i < 12; ++i)
-                ids.append(page == 2 ? 11 - i : i); // page 2: the same titles
-            return ids;
-        }));
-        SearchBloc again(&repeating.repo);
-        again.add(SearchQueryEvent{"rep"});
-        pageToTheEnd(again, [&] { return settled(again); });
-        QCOMPARE(again.postItems().size(), 12);
-        QCOMPARE(again.pagesLoaded(), 2);
+        QCOMPARE(bloc.pagesLoaded(), pages);
+        QCOMPARE(bloc.posts()->rowCount(), titles);
+        QCOMPARE(bloc.state().hasMore(), fault == "page-size:10");
     }
 
     // Choosing a sort order with nothing searched only stores it; the next search uses it.

@@ -1,8 +1,7 @@
 // TaxonomyPostsBloc against the demo service: both forms and what each filter sends, paging to
 // the empty page with rows inserted (never reset), loads overtaken by a filter change (the older
 // answer, a first page or a late further page, is dropped), a failed first or further page, an
-// unknown genre, and pages that repeat earlier titles (a loopback fixture, as the catalogue never
-// repeats).
+// unknown genre, and pages that repeat earlier titles or are short (the demo's page switches).
 
 #include "listing_test_support.h"
 #include "state/filter_choices.h"
@@ -141,8 +140,11 @@ private Q_SLOTS:
     // comes once, and rows are inserted into the grid's model, never reset after the first.
     void pagesUntilAnEmptyPage()
     {
-        const Genre &g = TempDb::genres.at(2);
-        QVERIFY(g.count() > 20 && g.count() % 20 != 0);
+        // A genre whose last page is a short one.
+        const auto found = std::find_if(TempDb::genres.cbegin(), TempDb::genres.cend(),
+                                        [](const Genre &x) { return x.count() > 20 && x.count() % 20 != 0; });
+        QVERIFY(found != TempDb::genres.cend());
+        const Genre &g = *found;
         TaxonomyPostsBloc bloc(&m_peer.repo, genreArgs(g.id(), g.name()));
         QSignalSpy resets(bloc.posts(), &QAbstractItemModel::modelReset);
         QSignalSpy inserts(bloc.posts(), &QAbstractItemModel::rowsInserted);
@@ -287,26 +289,40 @@ private Q_SLOTS:
         QCOMPARE(record.kinds(), QList<Kind>{Kind::TaxonomyPostsLoading});
     }
 
-    // Page shapes the catalogue never gives: a page repeating some earlier titles keeps paging
+    // Page shapes from the demo's switches: a page repeating some earlier titles keeps paging
     // (all its titles appended), a page repeating all of them is appended and ends paging; a
     // page of 3 titles does not end it.
-    void repeatedPages()
+    void repeatedAndShortPages_data()
     {
-        PagedFixture fixture;
-        QVERIFY(fixture.start([](const QString &, int page) -> QList<qint64> {
-            switch (page) {
-            case 1: return {1, 2, 3};
-            case 2: return {3, 4};
-            case 3: return {4, 1, 2, 3};
-            default: return {99};
-            }
-        }));
-        TaxonomyPostsBloc bloc(&fixture.repo, genreArgs(3));
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("pages");     // pages asked for
+        QTest::addColumn<int>("titles");    // titles shown after them
+        QTest::addColumn<int>("distinct");  // of which distinct
+        QTest::addColumn<bool>("hasMore");
+        QTest::newRow("5 of 20 repeated") << "overlap:5" << 2 << 40 << 35 << true;
+        QTest::newRow("a whole page repeated") << "overlap" << 2 << 40 << 20 << false;
+        QTest::newRow("pages of 3") << "page-size:3" << 2 << 6 << 6 << true;
+    }
+    void repeatedAndShortPages()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, pages);
+        QFETCH(int, titles);
+        QFETCH(int, distinct);
+        QFETCH(bool, hasMore);
+        m_peer.addFault(QStringLiteral("/api/archive/genres/3=") + fault);
+        TaxonomyPostsBloc bloc(&m_peer.repo, genreArgs(3));
         bloc.load();
-        pageToTheEnd(bloc, [&] { return settled(bloc); });
-        QCOMPARE(idsOf(bloc.postItems()), (QList<qint64>{1, 2, 3, 3, 4, 4, 1, 2, 3}));
-        QCOMPARE(bloc.pagesLoaded(), 3);
-        QCOMPARE(fixture.pagesAsked(), (QList<int>{1, 2, 3}));
+        QVERIFY(waitUntil([&] { return settled(bloc); }));
+        for (int page = 2; page <= pages; ++page) {
+            bloc.gridMoved(0, 0, 100, 600);
+            QVERIFY(waitUntil([&] { return settled(bloc); }));
+        }
+        QCOMPARE(bloc.pagesLoaded(), pages);
+        QCOMPARE(bloc.posts()->rowCount(), titles);
+        const QList<qint64> ids = idsOf(bloc.postItems());
+        QCOMPARE(QSet<qint64>(ids.cbegin(), ids.cend()).size(), distinct);
+        QCOMPARE(bloc.state().hasMore(), hasMore);
     }
 };
 
