@@ -62,6 +62,7 @@ private:
     QJsonObject userData(int userId);
     QJsonObject postDetails(const PostRow &post, const Session &session);
     QJsonArray homeSections();
+    QJsonObject sliderSection(const QList<const PostRow *> &posts, const QJsonArray &plain);
     QJsonObject playStatusItem(const PostRow &post, qint64 current, qint64 duration);
     HttpResponse loginResponse(int userId, const HttpRequest &request, const QString &message);
     QJsonObject userListJson(int listId);

@@ -28,27 +28,108 @@ QStringList splitList(const QString &v)
     return out;
 }
 
-QJsonValue parseJson(const QByteArray &text)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(text);
-    if (doc.isArray())
-        return doc.array();
-    if (doc.isObject())
-        return doc.object();
-    return QJsonValue::Null;
-}
-
 QString runtimeText(int seconds)
 {
     return QStringLiteral("%1 دقیقه").arg(seconds / 60);
 }
 
+// The title kinds of a "type" value ("movies", "series", "animations", "anime", several joined
+// with ","); false when one is unknown.
+bool readKinds(const QString &text, QStringList &kinds)
+{
+    static const QStringList known{QStringLiteral("movies"), QStringLiteral("series"), QStringLiteral("animations"), QStringLiteral("anime")};
+    kinds = splitList(text);
+    for (const QString &k : kinds)
+        if (!known.contains(k))
+            return false;
+    return true;
+}
+
+HttpResponse unknownKind()
+{
+    return fail(404, QStringLiteral("نوع محتوای درخواستی پیدا نشد"));
+}
+
+// One page of a listing. The switch "page-size" changes how many titles a page holds;
+// "overlap" makes every page after the first start that many titles earlier (a whole page:
+// each page repeats the one before).
+HttpResponse listingPage(const Catalogue &cat, const HttpRequest &request, const QList<const PostRow *> &all)
+{
+    const int size = int(qBound(qint64(1), request.faultArg(QStringLiteral("page-size"), kPageSize), qint64(1000)));
+    const int page = pageOf(request);
+    qsizetype from = qsizetype(page - 1) * size;
+    if (page > 1 && request.hasFault(QStringLiteral("overlap")))
+        from = qMax<qsizetype>(0, from - request.faultArg(QStringLiteral("overlap"), size));
+    return ok(cat.cards(all.mid(from, size)));
+}
+
+QString textForm(const QJsonValue &v)
+{
+    return v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble()) : QString();
+}
+
+QStringList textList(const QJsonValue &v)
+{
+    QStringList out;
+    for (const auto &item : v.toArray())
+        out << textForm(item);
+    return out;
+}
+
+// The listing a home list section stands for, read as the client reads it: its taxonomy when it
+// names one with an identifier above 0, otherwise its parameters.
+PostFilter sectionFilter(const QJsonObject &config)
+{
+    PostFilter f;
+    bool numeric = false;
+    const int id = textForm(config.value(QStringLiteral("taxonomy_id"))).trimmed().toInt(&numeric);
+    if (numeric && id > 0 && Catalogue::setTaxonomy(f, textForm(config.value(QStringLiteral("taxonomy"))), id))
+        return f;
+    f.kinds = textList(config.value(QStringLiteral("post_type")));
+    f.broadcast = textList(config.value(QStringLiteral("broadcast_status")));
+    f.orderBy = config.value(QStringLiteral("order_by")).toString();
+    f.free = config.value(QStringLiteral("free")).toBool();
+    f.dubbed = config.value(QStringLiteral("should_dubbed")).toBool();
+    f.dlboxType = config.value(QStringLiteral("dlbox_type")).toString();
+    f.miniSerial = !config.contains(QStringLiteral("taxonomy")) && config.value(QStringLiteral("mini_serial")).toBool();
+    return f;
+}
+
+QList<const PostRow *> namedPosts(const Catalogue &cat, const QJsonArray &ids)
+{
+    QList<const PostRow *> out;
+    for (const auto &id : ids)
+        if (const PostRow *p = cat.post(id.toInt()))
+            out.append(p);
+    return out;
+}
+
 } // namespace
+
+QJsonObject Api::sliderSection(const QList<const PostRow *> &posts, const QJsonArray &plain)
+{
+    const Catalogue &cat = m_service.catalogue;
+    QJsonArray slides;
+    for (const PostRow *p : posts) {
+        const bool bare = plain.contains(p->id);
+        QJsonObject o = cat.card(*p, true);
+        o.insert(QStringLiteral("time"), bare ? QString() : runtimeText(p->time));
+        o.insert(QStringLiteral("summary"), bare ? QString() : p->summary);
+        slides.append(o);
+    }
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("slider")}, {QStringLiteral("posts"), slides}};
+}
 
 QJsonArray Api::homeSections()
 {
     const Catalogue &cat = m_service.catalogue;
+    const QString variant = m_service.homeVariant;
     QJsonArray out;
+    if (variant == QLatin1String("empty"))
+        return out;
+    // "bare": only what the home page does not show (the notices, the genres, an empty slider and
+    // the section of an unknown kind), so the page stays empty.
+    const bool bare = variant == QLatin1String("bare");
     QSqlQuery q(cat.db());
     q.exec(QStringLiteral("SELECT type, name, config FROM home_sections ORDER BY position"));
     while (q.next()) {
@@ -56,17 +137,8 @@ QJsonArray Api::homeSections()
         const QString name = q.value(1).toString();
         const QJsonObject config = QJsonDocument::fromJson(q.value(2).toByteArray()).object();
         if (type == QLatin1String("slider")) {
-            PostFilter f;
-            f.orderBy = QStringLiteral("modified");
-            f.imdbMin = 7;
-            QJsonArray posts;
-            for (const PostRow *p : Catalogue::page(cat.filter(f), 1, 8)) {
-                QJsonObject o = cat.card(*p, true);
-                o.insert(QStringLiteral("time"), runtimeText(p->time));
-                o.insert(QStringLiteral("summary"), p->summary);
-                posts.append(o);
-            }
-            out.append(QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("posts"), posts}});
+            out.append(bare ? sliderSection({}, {})
+                            : sliderSection(namedPosts(cat, config.value(QStringLiteral("posts")).toArray()), config.value(QStringLiteral("plain")).toArray()));
         } else if (type == QLatin1String("app_notices")) {
             QJsonArray notices;
             QSqlQuery n(cat.db());
@@ -78,43 +150,47 @@ QJsonArray Api::homeSections()
             out.append(QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("name"), name}});
         } else if (type == QLatin1String("single")) {
             const PostRow *p = cat.post(config.value(QStringLiteral("post")).toInt());
-            if (!p)
+            if (!p || bare)
                 continue;
+            // A "plain" banner comes without its own plot and title, so the card's are shown.
+            const bool plain = config.value(QStringLiteral("plain")).toBool();
             QJsonObject post = cat.card(*p, true);
-            post.insert(QStringLiteral("fa_plot_movie"), p->summary);
-            post.insert(QStringLiteral("title_movie"), p->title);
+            post.insert(QStringLiteral("fa_plot_movie"), plain ? QString() : p->summary);
+            post.insert(QStringLiteral("title_movie"), plain ? QString() : p->title);
             QJsonArray countries;
             for (int c : p->countries)
                 for (const NamedItem &item : cat.countries())
                     if (item.id == c)
                         countries.append(QJsonObject{{QStringLiteral("name"), item.name}, {QStringLiteral("link"), QStringLiteral("@LINK@/country/") + item.slug}});
             post.insert(QStringLiteral("countries"), countries);
-            post.insert(p->series ? QStringLiteral("series_dlbox") : QStringLiteral("movies_dlbox"), parseJson(p->dlbox));
+            post.insert(p->series ? QStringLiteral("series_dlbox") : QStringLiteral("movies_dlbox"), cat.downloadBox(*p));
             post.insert(QStringLiteral("runtime_movie"), runtimeText(p->time));
             post.insert(QStringLiteral("type"), p->series ? QStringLiteral("series") : QStringLiteral("movie"));
             post.insert(QStringLiteral("post_type"), p->kind);
             out.append(QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("post"), post}});
         } else if (type == QLatin1String("list")) {
+            if (bare)
+                continue;
             QJsonObject section = config;
             section.insert(QStringLiteral("type"), type);
             section.insert(QStringLiteral("name"), name);
-            PostFilter f;
-            for (const auto &v : config.value(QStringLiteral("post_type")).toArray())
-                f.kinds << v.toString();
-            for (const auto &v : config.value(QStringLiteral("broadcast_status")).toArray())
-                f.broadcast << v.toString();
-            f.orderBy = config.value(QStringLiteral("order_by")).toString();
-            f.free = config.value(QStringLiteral("free")).toBool();
-            f.dubbed = config.value(QStringLiteral("should_dubbed")).toBool();
-            f.dlboxType = config.value(QStringLiteral("dlbox_type")).toString();
-            const bool taxonomy = config.contains(QStringLiteral("taxonomy"));
-            f.miniSerial = !taxonomy && config.value(QStringLiteral("mini_serial")).toBool();
-            if (taxonomy)
-                f.genre = config.value(QStringLiteral("taxonomy_id")).toVariant().toInt();
-            section.insert(QStringLiteral("posts"), cat.cards(Catalogue::page(cat.filter(f), 1, 12), true));
+            const QList<const PostRow *> posts = config.contains(QStringLiteral("posts"))
+                ? namedPosts(cat, config.value(QStringLiteral("posts")).toArray())
+                : Catalogue::page(cat.filter(sectionFilter(config)), 1, 12);
+            section.insert(QStringLiteral("posts"), cat.cards(posts, true));
+            out.append(section);
+        } else {
+            // A kind this client does not know: sent as the editors made it.
+            QJsonObject section = config;
+            section.insert(QStringLiteral("type"), type);
+            section.insert(QStringLiteral("name"), name);
             out.append(section);
         }
     }
+    // "single-slider": a second slider, of one title, after everything else; the last slider is
+    // the one the client keeps.
+    if (variant == QLatin1String("single-slider"))
+        out.append(sliderSection({cat.post(1027)}, {}));
     return out;
 }
 
@@ -195,9 +271,9 @@ QJsonObject Api::postDetails(const PostRow &p, const Session &session)
         {QStringLiteral("title"), p.title},
         {QStringLiteral("fa_title"), p.faTitle},
         {QStringLiteral("link"), QStringLiteral("@LINK@/title/%1").arg(p.id)},
-        {QStringLiteral("thumbnail"), QStringLiteral("@MEDIA@/img/poster/%1.jpg").arg(p.id)},
-        {QStringLiteral("bg_thumbnail"), QStringLiteral("@MEDIA@/img/backdrop/%1.jpg").arg(p.id)},
-        {QStringLiteral("imdb_rate"), QString::number(p.imdb, 'f', 1)},
+        {QStringLiteral("thumbnail"), p.poster},
+        {QStringLiteral("bg_thumbnail"), p.backdrop},
+        {QStringLiteral("imdb_rate"), Catalogue::rateText(p)},
         {QStringLiteral("imdb_votes"), p.imdbVotes},
         {QStringLiteral("has_dubbed"), p.hasDubbed},
         {QStringLiteral("has_subtitle"), p.hasSubtitle},
@@ -221,9 +297,9 @@ QJsonObject Api::postDetails(const PostRow &p, const Session &session)
         {QStringLiteral("age_rate"), cat.ageRates().value(p.ageRate - 1).name},
         {QStringLiteral("awards_summary"), p.imdb >= 8.5 ? QStringLiteral("برنده ۲ جایزه و نامزد ۵ جایزه دیگر") : QString()},
         {QStringLiteral("top250movie"), p.topRank ? QString::number(p.topRank) : QString()},
-        {QStringLiteral("rotten_tomatometer"), QStringLiteral("%1%").arg(int(p.imdb * 10))},
-        {QStringLiteral("metacritic"), QString::number(int(p.imdb * 9))},
-        {QStringLiteral("mal"), p.kind == QLatin1String("anime") ? QString::number(p.imdb, 'f', 2) : QString()},
+        {QStringLiteral("rotten_tomatometer"), p.rated() ? QStringLiteral("%1%").arg(int(p.imdb * 10)) : QString()},
+        {QStringLiteral("metacritic"), p.rated() ? QString::number(int(p.imdb * 9)) : QString()},
+        {QStringLiteral("mal"), p.rated() && p.kind == QLatin1String("anime") ? QString::number(p.imdb, 'f', 2) : QString()},
         {QStringLiteral("mdl"), QString()},
         {QStringLiteral("message"), QString()},
         {QStringLiteral("is_free"), p.free},
@@ -237,10 +313,10 @@ QJsonObject Api::postDetails(const PostRow &p, const Session &session)
     if (!userRate.isEmpty())
         o.insert(QStringLiteral("user_rate"), userRate);
     if (p.series) {
-        o.insert(QStringLiteral("series_dlbox"), parseJson(p.dlbox));
+        o.insert(QStringLiteral("series_dlbox"), cat.downloadBox(p));
         o.insert(QStringLiteral("movies_dlbox"), QJsonValue::Null);
     } else {
-        o.insert(QStringLiteral("movies_dlbox"), parseJson(p.dlbox));
+        o.insert(QStringLiteral("movies_dlbox"), cat.downloadBox(p));
     }
     return o;
 }
@@ -250,15 +326,25 @@ void Api::addCatalogueRoutes()
     route("GET", QStringLiteral("/startup"), Access::Anyone, [this](Ctx &c) {
         const Catalogue &cat = m_service.catalogue;
         QJsonArray genres;
-        for (const NamedItem &g : cat.genres())
+        for (const NamedItem &g : cat.genres()) {
+            // Three genres show the category card's other faces: no picture, one that is not
+            // found, and one that does not decode.
+            QString background = QStringLiteral("@MEDIA@/img/genre/%1/background.jpg").arg(g.id);
+            if (g.id == 14)
+                background.clear();
+            else if (g.id == 15)
+                background = QStringLiteral("@MEDIA@/img/missing/genre/%1/background.jpg").arg(g.id);
+            else if (g.id == 16)
+                background = QStringLiteral("@MEDIA@/img/broken/genre/%1/background.jpg").arg(g.id);
             genres.append(QJsonObject{
                 {QStringLiteral("id"), g.id},
                 {QStringLiteral("name"), g.name},
                 {QStringLiteral("link"), QStringLiteral("@LINK@/genre/") + g.slug},
                 {QStringLiteral("icon"), QStringLiteral("@MEDIA@/img/genre/%1/icon.png").arg(g.id)},
-                {QStringLiteral("background_url"), QStringLiteral("@MEDIA@/img/genre/%1/background.jpg").arg(g.id)},
+                {QStringLiteral("background_url"), background},
                 {QStringLiteral("count"), cat.genreCount(g.id)},
             });
+        }
         const int build = VELMORA_BUILD_NUMBER;
         QJsonObject version{
             {QStringLiteral("version"), build},
@@ -323,12 +409,9 @@ void Api::addCatalogueRoutes()
 
     // "/archive/<type>" (parameter form) and "/archive/<taxonomy>/<id>" (taxonomy form).
     route("GET", QStringLiteral("/archive/([^/]+)"), Access::Anyone, [this](Ctx &c) {
-        static const QStringList known{QStringLiteral("movies"), QStringLiteral("series"), QStringLiteral("animations"), QStringLiteral("anime")};
         PostFilter f;
-        f.kinds = splitList(c.args[0]);
-        for (const QString &k : f.kinds)
-            if (!known.contains(k))
-                return fail(404, QStringLiteral("نوع محتوای درخواستی پیدا نشد"));
+        if (!readKinds(c.args[0], f.kinds))
+            return unknownKind();
         f.genre = intArg(c.req.value(QStringLiteral("genre")));
         f.imdbMin = c.req.value(QStringLiteral("imdb")).toDouble();
         f.orderBy = c.req.value(QStringLiteral("order_by"));
@@ -338,58 +421,56 @@ void Api::addCatalogueRoutes()
         f.free = onFlag(c.req.value(QStringLiteral("free")));
         f.dubbed = onFlag(c.req.value(QStringLiteral("is_dubbed")));
         const Catalogue &cat = m_service.catalogue;
-        return ok(cat.cards(Catalogue::page(cat.filter(f), pageOf(c.req), kPageSize)));
+        return listingPage(cat, c.req, cat.filter(f));
     });
     route("GET", QStringLiteral("/archive/([^/]+)/([^/]+)"), Access::Anyone, [this](Ctx &c) {
-        const QString taxonomy = c.args[0];
-        const int id = intArg(c.args[1]);
         PostFilter f;
-        if (taxonomy == QLatin1String("genres") || taxonomy == QLatin1String("genre"))
-            f.genre = id;
-        else if (taxonomy == QLatin1String("country") || taxonomy == QLatin1String("countries"))
-            f.country = id;
-        else if (taxonomy == QLatin1String("language") || taxonomy == QLatin1String("languages"))
-            f.language = id;
-        else if (taxonomy == QLatin1String("network") || taxonomy == QLatin1String("networks"))
-            f.network = id;
-        else if (taxonomy == QLatin1String("age_rate") || taxonomy == QLatin1String("age_rates"))
-            f.ageRate = id;
-        else if (taxonomy == QLatin1String("actor") || taxonomy == QLatin1String("director") || taxonomy == QLatin1String("agents"))
-            f.person = id;
-        else if (taxonomy == QLatin1String("years")) {
-            f.yearFrom = id;
-            f.yearTo = id;
-        } else
+        if (!Catalogue::setTaxonomy(f, c.args[0], intArg(c.args[1])))
             return fail(404, QStringLiteral("دسته‌بندی مورد نظر پیدا نشد"));
         if (f.genre == 0)
             f.genre = intArg(c.req.value(QStringLiteral("genre")));
-        f.kinds = splitList(c.req.value(QStringLiteral("type")));
+        if (!readKinds(c.req.value(QStringLiteral("type")), f.kinds))
+            return unknownKind();
         f.orderBy = c.req.value(QStringLiteral("order_by"));
         f.imdbMin = c.req.value(QStringLiteral("imdb")).toDouble();
         const Catalogue &cat = m_service.catalogue;
-        return ok(cat.cards(Catalogue::page(cat.filter(f), pageOf(c.req), kPageSize)));
+        return listingPage(cat, c.req, cat.filter(f));
     });
 
+    // The ranked lists come whole; places the catalogue does not carry are titles without an
+    // identifier, some of them without a year, a score or pictures.
     auto top250 = [this](bool series) {
         const Catalogue &cat = m_service.catalogue;
-        QList<const PostRow *> ranked;
-        for (const PostRow &p : cat.posts())
-            if (p.topRank > 0 && p.series == series)
-                ranked.append(&p);
-        std::sort(ranked.begin(), ranked.end(), [](auto a, auto b) { return a->topRank < b->topRank; });
-        QJsonArray list = cat.cards(ranked);
-        // Ranked titles the catalogue does not carry come without an identifier.
-        for (qsizetype rank = list.size() + 1; rank <= 250; ++rank)
+        QJsonArray list;
+        const QList<const PostRow *> ranked = cat.topList(series);
+        for (qsizetype i = 0; i < ranked.size(); ++i) {
+            if (ranked[i]) {
+                list.append(cat.card(*ranked[i]));
+                continue;
+            }
+            const int rank = int(i + 1);
+            const int k = rank / 9;
+            const int art = 90000 + rank + (series ? 500 : 0);
+            QString poster = QStringLiteral("@MEDIA@/img/poster/%1.jpg").arg(art);
+            QString backdrop = QStringLiteral("@MEDIA@/img/backdrop/%1.jpg").arg(art);
+            if (k % 3 == 0) {
+                poster.clear();
+                backdrop.clear();
+            } else if (k % 5 == 4) {
+                poster = QStringLiteral("@MEDIA@/img/missing/poster/%1.jpg").arg(art);
+                backdrop = QStringLiteral("@MEDIA@/img/missing/backdrop/%1.jpg").arg(art);
+            }
             list.append(QJsonObject{{QStringLiteral("id"), 0},
                                     {QStringLiteral("title"), QStringLiteral("Uncatalogued Title %1").arg(rank)},
                                     {QStringLiteral("fa_title"), QStringLiteral("عنوان خارج از آرشیو %1").arg(rank)},
-                                    {QStringLiteral("thumbnail"), QString()},
-                                    {QStringLiteral("bg_thumbnail"), QString()},
-                                    {QStringLiteral("imdb_rate"), QStringLiteral("7.%1").arg(9 - rank % 10)},
-                                    {QStringLiteral("has_dubbed"), false},
-                                    {QStringLiteral("genres_id"), QJsonArray()},
-                                    {QStringLiteral("years"), QJsonArray{int(1990 + rank % 30)}},
+                                    {QStringLiteral("thumbnail"), poster},
+                                    {QStringLiteral("bg_thumbnail"), backdrop},
+                                    {QStringLiteral("imdb_rate"), k % 4 >= 2 ? QString() : QStringLiteral("7.%1").arg(9 - rank % 10)},
+                                    {QStringLiteral("has_dubbed"), rank % 2 == 0},
+                                    {QStringLiteral("genres_id"), k % 2 ? QJsonArray{1 + rank % 17, 1 + (rank + 5) % 17} : QJsonArray()},
+                                    {QStringLiteral("years"), k % 4 == 1 || k % 4 == 3 ? QJsonArray() : QJsonArray{int(1990 + rank % 30)}},
                                     {QStringLiteral("summary"), QString()}});
+        }
         return ok(list);
     };
     route("GET", QStringLiteral("/top-250-movies"), Access::Anyone, [top250](Ctx &) { return top250(false); });
@@ -399,7 +480,8 @@ void Api::addCatalogueRoutes()
         const Catalogue &cat = m_service.catalogue;
         PostFilter f;
         f.text = c.req.value(QStringLiteral("s"));
-        f.kinds = splitList(c.req.value(QStringLiteral("type")));
+        if (!readKinds(c.req.value(QStringLiteral("type")), f.kinds))
+            return unknownKind();
         f.genre = intArg(c.req.value(QStringLiteral("genre_id")));
         f.imdbMin = c.req.value(QStringLiteral("imdb")).toDouble();
         f.orderBy = c.req.value(QStringLiteral("orderby"));
@@ -418,7 +500,7 @@ void Api::addCatalogueRoutes()
         f.dubbed = onFlag(c.req.value(QStringLiteral("is_dubbed")));
         f.yearFrom = intArg(c.req.value(QStringLiteral("year_from")));
         f.yearTo = intArg(c.req.value(QStringLiteral("year_to")));
-        return ok(cat.cards(Catalogue::page(cat.filter(f), pageOf(c.req), kPageSize)));
+        return listingPage(cat, c.req, cat.filter(f));
     });
 
     route("GET", QStringLiteral("/post/(\\d+)"), Access::Anyone, [this](Ctx &c) {

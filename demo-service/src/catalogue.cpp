@@ -1,6 +1,7 @@
 #include "catalogue.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlError>
@@ -63,9 +64,56 @@ QList<NamedItem> loadNamed(QSqlDatabase db, const QString &table, bool hasSlug, 
 
 } // namespace
 
+namespace {
+
+int seedVersionOf(const QString &path)
+{
+    int version = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("velmora-demo-version"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+                version = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("velmora-demo-version"));
+    return version;
+}
+
+// Where each title's pictures are served from; some titles have none, or ones that fail.
+void setImageAddresses(PostRow &p)
+{
+    const QString id = QString::number(p.id);
+    if (p.quirks.contains(QLatin1String("no-images"))) {
+        p.poster.clear();
+        p.backdrop.clear();
+    } else if (p.quirks.contains(QLatin1String("missing-images"))) {
+        p.poster = QStringLiteral("@MEDIA@/img/missing/poster/%1.jpg").arg(id);
+        p.backdrop = QStringLiteral("@MEDIA@/img/missing/backdrop/%1.jpg").arg(id);
+    } else if (p.quirks.contains(QLatin1String("broken-images"))) {
+        p.poster = QStringLiteral("@MEDIA@/img/broken/poster/%1.jpg").arg(id);
+        p.backdrop = QStringLiteral("@MEDIA@/img/broken/backdrop/%1.jpg").arg(id);
+    } else {
+        p.poster = QStringLiteral("@MEDIA@/img/poster/%1.jpg").arg(id);
+        p.backdrop = p.quirks.contains(QLatin1String("no-backdrop")) ? QString() : QStringLiteral("@MEDIA@/img/backdrop/%1.jpg").arg(id);
+    }
+}
+
+} // namespace
+
 bool Catalogue::open(const QString &path, QString &error)
 {
-    const bool fresh = !QFileInfo::exists(path);
+    bool fresh = !QFileInfo::exists(path);
+    if (!fresh && seedVersionOf(path) != kSeedVersion) {
+        // Made by an older service: its titles and accounts no longer match this one's.
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+        fresh = true;
+        m_reseeded = true;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     if (!db.open()) {
@@ -77,6 +125,7 @@ bool Catalogue::open(const QString &path, QString &error)
     if (fresh) {
         db.transaction();
         seed(db);
+        sqlExec(db, QStringLiteral("PRAGMA user_version=%1").arg(kSeedVersion));
         db.commit();
     }
     return load(error);
@@ -98,7 +147,7 @@ bool Catalogue::load(QString &error)
     if (!q.exec(QStringLiteral(
             "SELECT id, title, fa_title, kind, is_series, years, imdb, imdb_votes, has_dubbed, has_subtitle, summary, genres, "
             "countries, languages, network, age_rate, time, free, mini_serial, broadcast, created_at, modified_at, views, likes, "
-            "dislikes, actors, directors, dlbox, dlbox_types, top_rank, quirks FROM posts ORDER BY id"))) {
+            "dislikes, actors, directors, dlbox, dlbox_types, quirks FROM posts ORDER BY id"))) {
         error = q.lastError().text();
         return false;
     }
@@ -125,8 +174,8 @@ bool Catalogue::load(QString &error)
         p.free = q.value(c++).toBool();
         p.miniSerial = q.value(c++).toBool();
         p.broadcast = q.value(c++).toString();
-        p.created = QDateTime::fromSecsSinceEpoch(q.value(c++).toLongLong());
-        p.modified = QDateTime::fromSecsSinceEpoch(q.value(c++).toLongLong());
+        p.created = q.value(c++).toLongLong();
+        p.modified = q.value(c++).toLongLong();
         p.views = q.value(c++).toInt();
         p.likes = q.value(c++).toInt();
         p.dislikes = q.value(c++).toInt();
@@ -134,8 +183,8 @@ bool Catalogue::load(QString &error)
         p.directors = intList(q.value(c++));
         p.dlbox = q.value(c++).toByteArray();
         p.dlboxTypes = textList(q.value(c++));
-        p.topRank = q.value(c++).toInt();
         p.quirks = textList(q.value(c++));
+        setImageAddresses(p);
         m_index.insert(p.id, m_posts.size());
         m_posts.append(p);
     }
@@ -143,7 +192,51 @@ bool Catalogue::load(QString &error)
         error = QStringLiteral("the catalogue is empty");
         return false;
     }
+    addGenerated();
+    rankTopLists();
     return true;
+}
+
+void Catalogue::addGenerated()
+{
+    m_posts.reserve(m_posts.size() + kGeneratedTitles);
+    for (int id = kFirstId + kSeededTitles; id <= kLastId; ++id) {
+        PostRow p = generatedTitle(id);
+        setImageAddresses(p);
+        m_index.insert(p.id, m_posts.size());
+        m_posts.append(std::move(p));
+    }
+}
+
+void Catalogue::rankTopLists()
+{
+    // The seeded titles with a rating, best first; every ninth place from the fifth on belongs to
+    // a title the catalogue does not carry.
+    for (const bool series : {false, true}) {
+        QList<PostRow *> ranked;
+        for (PostRow &p : m_posts)
+            if (p.id < kFirstId + kSeededTitles && p.series == series && p.rated())
+                ranked.append(&p);
+        std::stable_sort(ranked.begin(), ranked.end(), [](const PostRow *a, const PostRow *b) {
+            return a->imdb != b->imdb ? a->imdb > b->imdb : a->imdbVotes != b->imdbVotes ? a->imdbVotes > b->imdbVotes : a->id < b->id;
+        });
+        QList<const PostRow *> &list = m_top[series ? 1 : 0];
+        list.clear();
+        qsizetype next = 0;
+        for (int rank = 1; rank <= 250; ++rank) {
+            if (rank % 9 == 5 || next >= ranked.size()) {
+                list.append(nullptr);
+                continue;
+            }
+            ranked[next]->topRank = rank;
+            list.append(ranked[next++]);
+        }
+    }
+}
+
+QList<const PostRow *> Catalogue::topList(bool series) const
+{
+    return m_top[series ? 1 : 0];
 }
 
 const PostRow *Catalogue::post(int id) const
@@ -202,9 +295,14 @@ QList<const PostRow *> Catalogue::filter(const PostFilter &f) const
             continue;
         if (f.person > 0 && !p.actors.contains(f.person) && !p.directors.contains(f.person))
             continue;
+        if ((f.actor > 0 && !p.actors.contains(f.actor)) || (f.director > 0 && !p.directors.contains(f.director)))
+            continue;
         if (!personMatches(p.actors, f.actorName) || !personMatches(p.directors, f.directorName))
             continue;
+        // A title without a year is outside every year bound.
         const int year = p.years.value(0);
+        if ((f.yearFrom > 0 || f.yearTo > 0) && year == 0)
+            continue;
         if (f.yearFrom > 0 && year < f.yearFrom)
             continue;
         if (f.yearTo > 0 && year > f.yearTo)
@@ -236,6 +334,47 @@ QList<const PostRow *> Catalogue::page(const QList<const PostRow *> &all, int pa
     return all.mid(from, size);
 }
 
+bool Catalogue::setTaxonomy(PostFilter &f, const QString &taxonomy, int id)
+{
+    const QString t = taxonomy.trimmed().toLower();
+    auto is = [&](const char *singular, const char *plural) { return t == QLatin1String(singular) || t == QLatin1String(plural); };
+    if (is("genre", "genres"))
+        f.genre = id;
+    else if (is("country", "countries"))
+        f.country = id;
+    else if (is("language", "languages"))
+        f.language = id;
+    else if (is("network", "networks"))
+        f.network = id;
+    else if (is("age_rate", "age_rates"))
+        f.ageRate = id;
+    else if (is("actor", "actors") || t == QLatin1String("cast"))
+        f.actor = id;
+    else if (is("director", "directors") || t == QLatin1String("crew"))
+        f.director = id;
+    else if (t == QLatin1String("agents"))
+        f.person = id;
+    else if (is("year", "years")) {
+        // A year no title has still narrows the listing (to nothing).
+        f.yearFrom = qMax(1, id);
+        f.yearTo = qMax(1, id);
+    } else
+        return false;
+    return true;
+}
+
+QJsonValue Catalogue::downloadBox(const PostRow &p) const
+{
+    if (p.dlbox.isEmpty())
+        return generatedDownloadBox(p);
+    const QJsonDocument doc = QJsonDocument::fromJson(p.dlbox);
+    if (doc.isArray())
+        return doc.array();
+    if (doc.isObject())
+        return doc.object();
+    return QJsonValue::Null;
+}
+
 QJsonObject Catalogue::card(const PostRow &p, bool strictRate) const
 {
     QJsonArray genres;
@@ -248,20 +387,27 @@ QJsonObject Catalogue::card(const PostRow &p, bool strictRate) const
         {QStringLiteral("id"), p.id},
         {QStringLiteral("title"), p.title},
         {QStringLiteral("fa_title"), p.faTitle},
-        {QStringLiteral("thumbnail"), QStringLiteral("@MEDIA@/img/poster/%1.jpg").arg(p.id)},
-        {QStringLiteral("bg_thumbnail"), QStringLiteral("@MEDIA@/img/backdrop/%1.jpg").arg(p.id)},
-        {QStringLiteral("imdb_rate"), QString::number(p.imdb, 'f', 1)},
+        {QStringLiteral("thumbnail"), p.poster},
+        {QStringLiteral("bg_thumbnail"), p.backdrop},
+        {QStringLiteral("imdb_rate"), rateText(p)},
         {QStringLiteral("has_dubbed"), p.hasDubbed},
         {QStringLiteral("genres_id"), genres},
         {QStringLiteral("years"), years},
     };
-    if (!strictRate && p.quirks.contains(QLatin1String("rate-number")))
+    if (!strictRate && p.rated() && p.quirks.contains(QLatin1String("rate-number")))
         o.insert(QStringLiteral("imdb_rate"), p.imdb);
     if (p.quirks.contains(QLatin1String("no-summary")))
         o.insert(QStringLiteral("fa_plot_movie"), p.summary);
+    else if (p.summary.isEmpty() && p.quirks.contains(QLatin1String("null-summary")))
+        o.insert(QStringLiteral("summary"), QJsonValue::Null);
     else
         o.insert(QStringLiteral("summary"), p.summary);
     return o;
+}
+
+QString Catalogue::rateText(const PostRow &p)
+{
+    return p.rated() ? QString::number(p.imdb, 'f', 1) : QString();
 }
 
 QJsonArray Catalogue::cards(const QList<const PostRow *> &list, bool strictRate) const

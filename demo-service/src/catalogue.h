@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,17 +30,22 @@ struct PostRow
     bool free = false;
     bool miniSerial = false;
     QString broadcast;      // "ongoing", "ended" or empty
-    QDateTime created;
-    QDateTime modified;
+    qint64 created = 0;     // seconds since the epoch
+    qint64 modified = 0;
     int views = 0;
     int likes = 0;
     int dislikes = 0;
     QList<int> actors;
     QList<int> directors;
-    QByteArray dlbox;       // JSON: an object for films, a list of seasons for series, "null" for none
+    QByteArray dlbox;       // JSON: an object for films, a list of seasons for series, "null" for none;
+                            // empty for a generated title (its files are made when asked for)
     QStringList dlboxTypes; // version types that hold files
-    int topRank = 0;
+    int topRank = 0;        // place in its top-250 list, 0 when not ranked
     QStringList quirks;     // irregular shapes this title is served with
+    QString poster;         // image addresses ("@MEDIA@/..."), empty when the title has none
+    QString backdrop;
+
+    bool rated() const { return imdb > 0; }
 };
 
 struct NamedItem
@@ -68,7 +72,9 @@ struct PostFilter
     int language = 0;
     int network = 0;
     int ageRate = 0;
-    int person = 0;
+    int actor = 0;
+    int director = 0;
+    int person = 0;         // an actor or a director
     QString actorName;
     QString directorName;
     int yearFrom = 0;
@@ -79,7 +85,20 @@ struct PostFilter
 class Catalogue
 {
 public:
+    // Titles 1001–1520 are seeded into SQLite with every detail; the rest, up to kLastId, are
+    // generated from their identifier when the catalogue loads (cheap, and the same everywhere).
+    static constexpr int kFirstId = 1001;
+    static constexpr int kSeededTitles = 520;
+    static constexpr int kGeneratedTitles = 1990;
+    static constexpr int kLastId = kFirstId + kSeededTitles + kGeneratedTitles - 1;
+    // A genre identifier some titles carry that the start-up genre list does not name.
+    static constexpr int kUnknownGenre = 99;
+    // Bumped whenever the seeded data changes; an older catalogue file is seeded anew.
+    static constexpr int kSeedVersion = 2;
+
     bool open(const QString &path, QString &error);
+    // Whether open() found a catalogue of an older service and seeded a new one in its place.
+    bool reseeded() const { return m_reseeded; }
     QSqlDatabase db() const { return QSqlDatabase::database(m_connection); }
 
     const QList<PostRow> &posts() const { return m_posts; }
@@ -94,10 +113,21 @@ public:
 
     QList<const PostRow *> filter(const PostFilter &f) const;
     static QList<const PostRow *> page(const QList<const PostRow *> &all, int page, int size);
+    // Narrows `f` to one taxonomy entry ("genres", "country", "years", "actor", ...); false when
+    // the taxonomy is unknown.
+    static bool setTaxonomy(PostFilter &f, const QString &taxonomy, int id);
+    // The 250 places of the films' or the series' list; a null entry is a ranked title the
+    // catalogue does not carry.
+    QList<const PostRow *> topList(bool series) const;
+
+    // The title's files: the seeded JSON, or, for a generated title, made from its identifier.
+    QJsonValue downloadBox(const PostRow &p) const;
 
     // The title card. `strictRate` keeps "imdb_rate" a text (the home reader demands it).
     QJsonObject card(const PostRow &p, bool strictRate = false) const;
     QJsonArray cards(const QList<const PostRow *> &list, bool strictRate = false) const;
+    // "imdb_rate" as text: the score with one decimal, empty for an unrated title.
+    static QString rateText(const PostRow &p);
     int genreCount(int genre) const;
 
     // Seeds a fresh database (deterministic; see catalogue_seed.cpp).
@@ -105,12 +135,18 @@ public:
 
 private:
     bool load(QString &error);
+    void addGenerated();
+    void rankTopLists();
+    static PostRow generatedTitle(int id);
+    static QJsonValue generatedDownloadBox(const PostRow &p);
 
     QString m_connection = QStringLiteral("velmora-demo");
+    bool m_reseeded = false;
     QList<PostRow> m_posts;
     QHash<int, qsizetype> m_index;
     QList<NamedItem> m_genres, m_countries, m_languages, m_ageRates, m_networks, m_people;
     QHash<int, qsizetype> m_peopleIndex;
+    QList<const PostRow *> m_top[2]; // films, series
 };
 
 // Runs a statement with positional values; logs and returns false on failure.

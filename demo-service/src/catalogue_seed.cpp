@@ -2,6 +2,7 @@
 #include "catalogue.h"
 #include "crypto.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QVariant>
@@ -58,6 +59,24 @@ const QList<QString> kPlots{
     u"در دنیای %1، دو پادشاهی رقیب برای به دست آوردن منبعی افسانه‌ای وارد جنگ می‌شوند."_qs,
     u"%1 قصه عشقی است که میان دو شهر و دو زمان مختلف جریان دارد."_qs,
 };
+// Reference lists; identifiers count from 1 in list order.
+const QList<QPair<QString, QString>> kGenres{
+    {u"اکشن"_qs, u"action"_qs},         {u"درام"_qs, u"drama"_qs},       {u"کمدی"_qs, u"comedy"_qs},
+    {u"ترسناک"_qs, u"horror"_qs},       {u"علمی تخیلی"_qs, u"sci-fi"_qs}, {u"جنایی"_qs, u"crime"_qs},
+    {u"هیجان انگیز"_qs, u"thriller"_qs}, {u"عاشقانه"_qs, u"romance"_qs},  {u"ماجراجویی"_qs, u"adventure"_qs},
+    {u"فانتزی"_qs, u"fantasy"_qs},      {u"معمایی"_qs, u"mystery"_qs},   {u"تاریخی"_qs, u"history"_qs},
+    {u"جنگی"_qs, u"war"_qs},            {u"خانوادگی"_qs, u"family"_qs},  {u"مستند"_qs, u"documentary"_qs},
+    {u"بیوگرافی"_qs, u"biography"_qs},  {u"ورزشی"_qs, u"sport"_qs},      {u"انیمیشن"_qs, u"animation"_qs},
+    {u"انیمه"_qs, u"anime"_qs},         {u"موزیکال"_qs, u"musical"_qs},
+};
+const QList<QPair<QString, QString>> kCountries{
+    {u"آمریکا"_qs, u"usa"_qs},   {u"انگلیس"_qs, u"uk"_qs},      {u"فرانسه"_qs, u"france"_qs}, {u"ژاپن"_qs, u"japan"_qs},
+    {u"کره جنوبی"_qs, u"south-korea"_qs}, {u"ایران"_qs, u"iran"_qs}, {u"آلمان"_qs, u"germany"_qs},
+    {u"ایتالیا"_qs, u"italy"_qs}, {u"اسپانیا"_qs, u"spain"_qs}, {u"هند"_qs, u"india"_qs}, {u"کانادا"_qs, u"canada"_qs},
+};
+const QStringList kLanguages{u"انگلیسی"_qs, u"فارسی"_qs, u"فرانسوی"_qs, u"ژاپنی"_qs, u"کره‌ای"_qs, u"آلمانی"_qs, u"اسپانیایی"_qs, u"هندی"_qs};
+const QStringList kAgeRates{u"G"_qs, u"PG"_qs, u"PG-13"_qs, u"R"_qs, u"NC-17"_qs, u"TV-MA"_qs};
+const QStringList kNetworks{u"Northwind"_qs, u"Aurora Pictures"_qs, u"BlueLake TV"_qs, u"Cinemara"_qs, u"Pardis Studio"_qs};
 const QStringList kKinds{u"movies"_qs, u"series"_qs, u"animations"_qs, u"anime"_qs};
 
 struct Quality
@@ -173,6 +192,96 @@ QByteArray jsonTexts(const QStringList &list)
     return compact(QJsonArray::fromStringList(list));
 }
 
+QDateTime seedBase()
+{
+    return QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+}
+
+int languageOf(int country)
+{
+    return country == 4 ? 4 : country == 5 ? 5 : country == 6 ? 2 : country == 3 ? 3 : 1;
+}
+
+QString persianNumber(int n)
+{
+    QString out = QString::number(n);
+    for (QChar &c : out)
+        c = QChar(0x06F0 + c.digitValue());
+    return out;
+}
+
+// An edge on every title whose number leaves `at` when divided by `every`.
+struct Spread
+{
+    int every;
+    int at;
+    QString edge;
+};
+
+QStringList spreadEdges(int n, const QList<Spread> &rules)
+{
+    QStringList edges;
+    for (const Spread &r : rules)
+        if (n % r.every == r.at)
+            edges << r.edge;
+    return edges;
+}
+
+// The edges of what the screens show, on known seeded titles: a few next to each other
+// (1061–1073, for the home page's picks) and a few spread over the listings.
+QStringList seededEdges(int n)
+{
+    static const QHash<int, QStringList> picked{
+        {60, {u"empty-summary"_qs, u"no-years"_qs}},
+        {61, {u"no-years"_qs}},
+        {62, {u"no-rate"_qs}},
+        {63, {u"no-images"_qs}},
+        {64, {u"missing-images"_qs}},
+        {65, {u"broken-images"_qs}},
+        {66, {u"empty-summary"_qs}},
+        {67, {u"no-title"_qs}},
+        {68, {u"no-fa-title"_qs}},
+        {69, {u"unknown-genre"_qs}},
+        {70, {u"no-backdrop"_qs}},
+        {71, {u"no-rate"_qs, u"no-years"_qs}},
+        {72, {u"long-titles"_qs}},
+    };
+    if (n < 100)
+        return picked.value(n);
+    return spreadEdges(n, {{31, 13, u"no-years"_qs}, {37, 19, u"no-rate"_qs}, {41, 23, u"empty-summary"_qs}, {43, 29, u"no-images"_qs},
+                           {59, 7, u"missing-images"_qs}, {61, 17, u"broken-images"_qs}, {47, 31, u"unknown-genre"_qs}, {53, 17, u"no-backdrop"_qs}});
+}
+
+// The same for the generated titles (i counts from 0).
+QStringList generatedEdges(int i)
+{
+    return spreadEdges(i, {{53, 7, u"no-years"_qs}, {59, 11, u"no-rate"_qs}, {61, 13, u"null-summary"_qs}, {67, 17, u"no-images"_qs},
+                           {71, 19, u"missing-images"_qs}, {73, 23, u"broken-images"_qs}, {79, 29, u"unknown-genre"_qs}, {83, 31, u"no-backdrop"_qs}});
+}
+
+// Applies the edges that change the title's values; the picture edges act when it is served.
+void applyEdges(PostRow &p, const QStringList &edges)
+{
+    if (edges.contains(u"empty-summary"_qs) || edges.contains(u"null-summary"_qs))
+        p.summary.clear();
+    if (edges.contains(u"no-years"_qs))
+        p.years.clear();
+    if (edges.contains(u"no-rate"_qs)) {
+        p.imdb = 0;
+        p.imdbVotes = 0;
+    }
+    if (edges.contains(u"no-title"_qs))
+        p.title.clear();
+    if (edges.contains(u"no-fa-title"_qs))
+        p.faTitle.clear();
+    if (edges.contains(u"unknown-genre"_qs))
+        p.genres.prepend(Catalogue::kUnknownGenre);
+    if (edges.contains(u"long-titles"_qs)) {
+        p.title += u" and the Long Road Home Through the Valley of Forgotten Lanterns"_qs;
+        p.faTitle += u" و جاده طولانی بازگشت از دره فانوس‌های فراموش‌شده"_qs;
+    }
+}
+
 const char *kSchema[] = {
     "CREATE TABLE genres(id INTEGER PRIMARY KEY, name TEXT NOT NULL, slug TEXT NOT NULL)",
     "CREATE TABLE countries(id INTEGER PRIMARY KEY, name TEXT NOT NULL, slug TEXT NOT NULL)",
@@ -184,7 +293,7 @@ const char *kSchema[] = {
     " imdb_votes INTEGER, has_dubbed INTEGER, has_subtitle INTEGER, summary TEXT, genres TEXT, countries TEXT, languages TEXT,"
     " network INTEGER, age_rate INTEGER, time INTEGER, free INTEGER, mini_serial INTEGER, broadcast TEXT, created_at INTEGER,"
     " modified_at INTEGER, views INTEGER, likes INTEGER, dislikes INTEGER, actors TEXT, directors TEXT, dlbox TEXT,"
-    " dlbox_types TEXT, top_rank INTEGER, quirks TEXT)",
+    " dlbox_types TEXT, quirks TEXT)",
     "CREATE TABLE users(id INTEGER PRIMARY KEY, username TEXT UNIQUE NOT NULL, email TEXT UNIQUE, phone TEXT UNIQUE,"
     " password TEXT, first_name TEXT DEFAULT '', last_name TEXT DEFAULT '', nickname TEXT DEFAULT '', city TEXT DEFAULT '',"
     " description TEXT DEFAULT '', avatar TEXT DEFAULT '', vip_start INTEGER DEFAULT 0, vip_until INTEGER DEFAULT 0,"
@@ -230,36 +339,19 @@ void Catalogue::seed(QSqlDatabase &db)
         sqlExec(db, QString::fromLatin1(sql));
 
     Rng rng{0x5EED5EEDULL};
-    const QDateTime base(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+    const QDateTime base = seedBase();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
 
-    const QList<QPair<QString, QString>> genres{
-        {u"اکشن"_qs, u"action"_qs},         {u"درام"_qs, u"drama"_qs},       {u"کمدی"_qs, u"comedy"_qs},
-        {u"ترسناک"_qs, u"horror"_qs},       {u"علمی تخیلی"_qs, u"sci-fi"_qs}, {u"جنایی"_qs, u"crime"_qs},
-        {u"هیجان انگیز"_qs, u"thriller"_qs}, {u"عاشقانه"_qs, u"romance"_qs},  {u"ماجراجویی"_qs, u"adventure"_qs},
-        {u"فانتزی"_qs, u"fantasy"_qs},      {u"معمایی"_qs, u"mystery"_qs},   {u"تاریخی"_qs, u"history"_qs},
-        {u"جنگی"_qs, u"war"_qs},            {u"خانوادگی"_qs, u"family"_qs},  {u"مستند"_qs, u"documentary"_qs},
-        {u"بیوگرافی"_qs, u"biography"_qs},  {u"ورزشی"_qs, u"sport"_qs},      {u"انیمیشن"_qs, u"animation"_qs},
-        {u"انیمه"_qs, u"anime"_qs},         {u"موزیکال"_qs, u"musical"_qs},
-    };
-    for (int i = 0; i < genres.size(); ++i)
-        sqlExec(db, u"INSERT INTO genres VALUES(?,?,?)"_qs, {i + 1, genres[i].first, genres[i].second});
-    const QList<QPair<QString, QString>> countries{
-        {u"آمریکا"_qs, u"usa"_qs},   {u"انگلیس"_qs, u"uk"_qs},      {u"فرانسه"_qs, u"france"_qs}, {u"ژاپن"_qs, u"japan"_qs},
-        {u"کره جنوبی"_qs, u"south-korea"_qs}, {u"ایران"_qs, u"iran"_qs}, {u"آلمان"_qs, u"germany"_qs},
-        {u"ایتالیا"_qs, u"italy"_qs}, {u"اسپانیا"_qs, u"spain"_qs}, {u"هند"_qs, u"india"_qs}, {u"کانادا"_qs, u"canada"_qs},
-    };
-    for (int i = 0; i < countries.size(); ++i)
-        sqlExec(db, u"INSERT INTO countries VALUES(?,?,?)"_qs, {i + 1, countries[i].first, countries[i].second});
-    const QStringList languages{u"انگلیسی"_qs, u"فارسی"_qs, u"فرانسوی"_qs, u"ژاپنی"_qs, u"کره‌ای"_qs, u"آلمانی"_qs, u"اسپانیایی"_qs, u"هندی"_qs};
-    for (int i = 0; i < languages.size(); ++i)
-        sqlExec(db, u"INSERT INTO languages VALUES(?,?)"_qs, {i + 1, languages[i]});
-    const QStringList ageRates{u"G"_qs, u"PG"_qs, u"PG-13"_qs, u"R"_qs, u"NC-17"_qs, u"TV-MA"_qs};
-    for (int i = 0; i < ageRates.size(); ++i)
-        sqlExec(db, u"INSERT INTO age_rates VALUES(?,?)"_qs, {i + 1, ageRates[i]});
-    const QStringList networks{u"Northwind"_qs, u"Aurora Pictures"_qs, u"BlueLake TV"_qs, u"Cinemara"_qs, u"Pardis Studio"_qs};
-    for (int i = 0; i < networks.size(); ++i)
-        sqlExec(db, u"INSERT INTO networks VALUES(?,?)"_qs, {i + 1, networks[i]});
+    for (int i = 0; i < kGenres.size(); ++i)
+        sqlExec(db, u"INSERT INTO genres VALUES(?,?,?)"_qs, {i + 1, kGenres[i].first, kGenres[i].second});
+    for (int i = 0; i < kCountries.size(); ++i)
+        sqlExec(db, u"INSERT INTO countries VALUES(?,?,?)"_qs, {i + 1, kCountries[i].first, kCountries[i].second});
+    for (int i = 0; i < kLanguages.size(); ++i)
+        sqlExec(db, u"INSERT INTO languages VALUES(?,?)"_qs, {i + 1, kLanguages[i]});
+    for (int i = 0; i < kAgeRates.size(); ++i)
+        sqlExec(db, u"INSERT INTO age_rates VALUES(?,?)"_qs, {i + 1, kAgeRates[i]});
+    for (int i = 0; i < kNetworks.size(); ++i)
+        sqlExec(db, u"INSERT INTO networks VALUES(?,?)"_qs, {i + 1, kNetworks[i]});
 
     // People: 200 actors and 40 directors with distinct names.
     QList<int> actorIds, directorIds;
@@ -280,12 +372,12 @@ void Catalogue::seed(QSqlDatabase &db)
         combos.append(i);
     for (qsizetype i = combos.size() - 1; i > 0; --i)
         combos.swapItemsAt(i, rng.range(0, int(i)));
-    const int total = 520;
+    const int total = kSeededTitles;
     QSqlQuery insert(db);
-    insert.prepare(u"INSERT INTO posts VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_qs);
+    insert.prepare(u"INSERT INTO posts VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_qs);
     QList<int> seriesIds;
     for (int n = 0; n < total; ++n) {
-        const int id = 1001 + n;
+        const int id = kFirstId + n;
         const int combo = combos[n];
         const int a = combo / kNounEn.size();
         const int b = combo % kNounEn.size();
@@ -308,8 +400,8 @@ void Catalogue::seed(QSqlDatabase &db)
             if (!g.contains(genre))
                 g.append(genre);
         }
-        const int country = kind == u"anime" ? 4 : rng.range(1, countries.size());
-        const int language = country == 4 ? 4 : country == 5 ? 5 : country == 6 ? 2 : country == 3 ? 3 : 1;
+        const int country = kind == u"anime" ? 4 : rng.range(1, int(kCountries.size()));
+        const int language = languageOf(country);
         QList<int> actors;
         while (actors.size() < 5) {
             const int actor = actorIds[rng.range(0, int(actorIds.size()) - 1)];
@@ -401,25 +493,37 @@ void Catalogue::seed(QSqlDatabase &db)
             dlbox = seasons;
         }
 
-        const QString summary = kPlots[rng.range(0, int(kPlots.size()) - 1)].arg(faTitle);
-        const QDateTime created = base.addSecs(-qint64(total - n) * 3600 * 7);
+        // The values as drawn, then the edges some titles are shown with (drawing nothing, so
+        // every other title stays as it was).
+        PostRow shown;
+        shown.title = title;
+        shown.faTitle = faTitle;
+        shown.years = years;
+        shown.imdb = imdb;
+        shown.summary = kPlots[rng.range(0, int(kPlots.size()) - 1)].arg(faTitle);
+        shown.imdbVotes = rng.range(1200, 950000);
+        shown.genres = g;
+        const QStringList edges = seededEdges(n);
+        applyEdges(shown, edges);
+        quirks << edges;
+        const QDateTime created = seedBase().addSecs(-qint64(total - n) * 3600 * 7);
         int v = 0;
         insert.bindValue(v++, id);
-        insert.bindValue(v++, title);
-        insert.bindValue(v++, faTitle);
+        insert.bindValue(v++, shown.title);
+        insert.bindValue(v++, shown.faTitle);
         insert.bindValue(v++, kind);
         insert.bindValue(v++, series);
-        insert.bindValue(v++, jsonInts(years));
-        insert.bindValue(v++, imdb);
-        insert.bindValue(v++, rng.range(1200, 950000));
+        insert.bindValue(v++, jsonInts(shown.years));
+        insert.bindValue(v++, shown.imdb);
+        insert.bindValue(v++, shown.imdbVotes);
         insert.bindValue(v++, hasDubbed);
         insert.bindValue(v++, hasSubtitle);
-        insert.bindValue(v++, summary);
-        insert.bindValue(v++, jsonInts(g));
+        insert.bindValue(v++, shown.summary);
+        insert.bindValue(v++, jsonInts(shown.genres));
         insert.bindValue(v++, jsonInts({country}));
         insert.bindValue(v++, jsonInts({language}));
-        insert.bindValue(v++, rng.range(1, networks.size()));
-        insert.bindValue(v++, rng.range(1, ageRates.size()));
+        insert.bindValue(v++, rng.range(1, int(kNetworks.size())));
+        insert.bindValue(v++, rng.range(1, int(kAgeRates.size())));
         insert.bindValue(v++, runtime);
         insert.bindValue(v++, n % 23 == 2);
         insert.bindValue(v++, series && n % 11 == 1);
@@ -433,20 +537,8 @@ void Catalogue::seed(QSqlDatabase &db)
         insert.bindValue(v++, jsonInts(directors));
         insert.bindValue(v++, compact(dlbox));
         insert.bindValue(v++, jsonTexts(types));
-        insert.bindValue(v++, 0);
         insert.bindValue(v++, jsonTexts(quirks));
         insert.exec();
-    }
-    // Top-250 ranks by score, films and series separately.
-    for (const QString &group : {u"'movies','animations'"_qs, u"'series','anime'"_qs}) {
-        QSqlQuery q(db);
-        q.exec(u"SELECT id FROM posts WHERE kind IN (%1) ORDER BY imdb DESC, imdb_votes DESC, id LIMIT 250"_qs.arg(group));
-        int rank = 1;
-        QList<int> ids;
-        while (q.next())
-            ids.append(q.value(0).toInt());
-        for (int id : ids)
-            sqlExec(db, u"UPDATE posts SET top_rank=? WHERE id=?"_qs, {rank++, id});
     }
 
     // Comments with replies.
@@ -581,26 +673,134 @@ void Catalogue::seed(QSqlDatabase &db)
                 " (3, 'cardpay', 'پرداخت ارزی با کارت', 'usd')"_qs);
     sqlExec(db, u"INSERT INTO discounts VALUES ('VELMORA20', 20, ''), ('SPRING', 30, '1,2')"_qs);
 
-    // Home sections.
+    // Home sections, as the editors placed them (the client moves the slider, the notices and the
+    // genres to the top). A slider or a list may name its titles in "posts"; a list otherwise
+    // shows the first titles of its own listing. "plain" slides and banners come without their
+    // extra texts. One section is of a kind the client does not know.
+    QSqlQuery actorName(db);
+    actorName.exec(u"SELECT name FROM people WHERE id=7"_qs);
+    actorName.next();
     const QList<std::tuple<QString, QString, QByteArray>> sections{
-        {u"slider"_qs, QString(), "{}"},
-        {u"app_notices"_qs, QString(), "{}"},
-        {u"genres"_qs, u"ژانرها"_qs, "{}"},
+        {u"slider"_qs, QString(), R"({"posts":[1019,1068,1027,1062,1050,1071,1088,1065],"plain":[1062]})"},
         {u"list"_qs, u"جدیدترین فیلم‌ها"_qs, R"({"post_type":["movies"],"order_by":"date"})"},
+        {u"app_notices"_qs, QString(), "{}"},
         {u"list"_qs, u"سریال‌های در حال پخش"_qs, R"({"post_type":["series"],"broadcast_status":["ongoing"],"order_by":"modified"})"},
         {u"single"_qs, QString(), R"({"post":1042})"},
+        {u"list"_qs, u"گلچین ولمورا"_qs,
+         R"({"posts":[1061,1062,1063,1064,1065,1066,1067,1068,1069,1070,1071,1072,1073],"post_type":["movies","series"],"order_by":"popular"})"},
+        {u"genres"_qs, u"ژانرها"_qs, "{}"},
         {u"list"_qs, u"فیلم‌های اکشن"_qs, R"({"taxonomy":"genres","taxonomy_id":1})"},
+        {u"coming_soon"_qs, u"به‌زودی"_qs,
+         R"({"items":[{"title":"Dune: Part Three","release_date":"2026-12-18"},{"title":"The Silent Harbor 4","release_date":"2026-05-01"}]})"},
         {u"list"_qs, u"دوبله فارسی"_qs, R"({"post_type":["movies","series"],"should_dubbed":true,"dlbox_type":"dubbed"})"},
         {u"list"_qs, u"مینی سریال‌ها"_qs, R"({"post_type":["series"],"mini_serial":true})"},
-        {u"single"_qs, QString(), R"({"post":1003})"},
+        {u"single"_qs, QString(), R"({"post":1011})"},
         {u"list"_qs, u"انیمه"_qs, R"({"taxonomy":"genres","taxonomy_id":"19","mini_serial":true})"},
+        {u"list"_qs, u"از کره جنوبی"_qs, R"({"taxonomy":"country","taxonomy_id":"5"})"},
         {u"list"_qs, u"تماشای رایگان"_qs, R"({"post_type":["movies","series","animations","anime"],"free":true})"},
+        {u"list"_qs, u"به‌زودی در ولمورا"_qs, R"({"post_type":["movies"],"broadcast_status":["upcoming"]})"},
+        {u"single"_qs, QString(), R"({"post":1003})"},
         {u"list"_qs, u"برترین‌ها از نگاه IMDb"_qs, R"({"post_type":["movies"],"order_by":"imdb_rate"})"},
+        {u"list"_qs, u"با بازی "_qs + actorName.value(0).toString(), R"({"taxonomy":"actor","taxonomy_id":7})"},
+        {u"single"_qs, QString(), R"({"post":1068,"plain":true})"},
         {u"list"_qs, u"انیمیشن"_qs, R"({"taxonomy":"genres","taxonomy_id":"0","post_type":["animations"]})"},
+        {u"list"_qs, u"سریال‌ها"_qs, R"({"taxonomy":"genres","taxonomy_id":"drama","post_type":["series"]})"},
     };
     for (int i = 0; i < sections.size(); ++i)
         sqlExec(db, u"INSERT INTO home_sections VALUES(?,?,?,?,?)"_qs,
                 {i + 1, i + 1, std::get<0>(sections[i]), std::get<1>(sections[i]), QString::fromUtf8(std::get<2>(sections[i]))});
     sqlExec(db, u"INSERT INTO notices VALUES (1, 'اشتراک‌های سه ماهه را با ۱۰ درصد تخفیف بیشتر بخرید.', 'پیشنهاد ویژه'),"
                 " (2, 'نسخه جدید اپلیکیشن دسکتاپ منتشر شد.', 'جدید')"_qs);
+}
+
+// A generated title: made from its identifier alone, older than every seeded title, sequels of
+// the seeded names ("The Silent Harbor 2"). Films and series alike carry a few 720p and 480p
+// files, made only when the title's details are asked for.
+PostRow Catalogue::generatedTitle(int id)
+{
+    const int i = id - (kFirstId + kSeededTitles);
+    Rng rng{0x6E4E7A7EDULL ^ (quint64(id) * 0x9E3779B97F4A7C15ULL)};
+    rng.next();
+    PostRow p;
+    p.id = id;
+    const int combos = int(kAdjEn.size() * kNounEn.size());
+    const int combo = (i * 37 + 11) % combos;
+    const int a = combo / int(kNounEn.size());
+    const int b = combo % int(kNounEn.size());
+    const int sequel = 2 + i / combos;
+    p.kind = i % 13 == 5 ? u"anime"_qs : i % 9 == 4 ? u"animations"_qs : i % 3 == 1 ? u"series"_qs : u"movies"_qs;
+    p.series = p.kind == u"series" || p.kind == u"anime";
+    p.title = u"The %1 %2 %3"_qs.arg(kAdjEn[a], kNounEn[b]).arg(sequel);
+    p.faTitle = u"%1 %2 %3"_qs.arg(kNounFa[b], kAdjFa[a], persianNumber(sequel));
+    const int year = rng.range(1950, 2025);
+    p.years = {year};
+    if (p.series && rng.chance(50))
+        p.years.append(qMin(2025, year + rng.range(1, 6)));
+    p.imdb = rng.range(35, 94) / 10.0;
+    p.imdbVotes = rng.range(150, 600000);
+    if (p.kind == u"animations")
+        p.genres.append(18);
+    if (p.kind == u"anime")
+        p.genres.append(19);
+    const int genreCount = rng.range(2, 3);
+    while (p.genres.size() < genreCount) {
+        const int genre = rng.range(1, 17);
+        if (!p.genres.contains(genre))
+            p.genres.append(genre);
+    }
+    const int country = p.kind == u"anime" ? 4 : rng.range(1, int(kCountries.size()));
+    p.countries = {country};
+    p.languages = {languageOf(country)};
+    p.network = rng.range(1, int(kNetworks.size()));
+    p.ageRate = rng.range(1, int(kAgeRates.size()));
+    const int actorCount = rng.range(3, 5);
+    while (p.actors.size() < actorCount) {
+        const int actor = rng.range(1, 200);
+        if (!p.actors.contains(actor))
+            p.actors.append(actor);
+    }
+    p.directors = {rng.range(201, 240)};
+    p.hasDubbed = rng.chance(40);
+    p.hasSubtitle = rng.chance(85) || !p.hasDubbed;
+    if (p.hasDubbed)
+        p.dlboxTypes << u"dubbed"_qs;
+    if (p.hasSubtitle)
+        p.dlboxTypes << u"subtitle"_qs;
+    if (rng.chance(20))
+        p.dlboxTypes << u"native"_qs;
+    p.time = (p.series ? rng.range(20, 60) : rng.range(75, 170)) * 60;
+    p.free = i % 29 == 3;
+    p.miniSerial = p.series && i % 13 == 2;
+    p.broadcast = p.series ? (rng.chance(20) ? u"ongoing"_qs : u"ended"_qs) : QString();
+    p.created = seedBase().toSecsSinceEpoch() - (qint64(kSeededTitles) * 7 + qint64(i + 1) * 5) * 3600;
+    p.modified = p.created + qint64(rng.range(0, 300)) * 86400;
+    p.views = rng.range(10, 90000);
+    p.likes = rng.range(0, 1500);
+    p.dislikes = rng.range(0, 400);
+    p.summary = kPlots[rng.range(0, int(kPlots.size()) - 1)].arg(p.faTitle);
+    p.quirks = generatedEdges(i);
+    applyEdges(p, p.quirks);
+    return p;
+}
+
+QJsonValue Catalogue::generatedDownloadBox(const PostRow &p)
+{
+    Rng rng{0xF11E5ULL ^ (quint64(p.id) * 0xD1B54A32D192ED03ULL)};
+    rng.next();
+    const QList<int> qualities{2, 4}; // 720p x264, 480p x264
+    if (!p.series) {
+        QJsonObject box{{u"dubbed"_qs, QJsonArray()}, {u"subtitle"_qs, QJsonArray()}, {u"native"_qs, QJsonArray()}, {u"screen"_qs, QJsonArray()}};
+        for (const QString &t : p.dlboxTypes)
+            box.insert(t, movieList(p.id, t, t == u"native" ? QList<int>{2} : qualities, rng));
+        return box;
+    }
+    QJsonArray seasons;
+    const int seasonCount = 1 + p.id % 3;
+    for (int s = 1; s <= seasonCount; ++s) {
+        QJsonObject items;
+        for (const QString &t : p.dlboxTypes)
+            items.insert(t, seasonGroups(p.id, s, 4 + (p.id + s) % 5, t, t == u"native" ? QList<int>{2} : qualities, {}, rng));
+        seasons.append(QJsonObject{{u"name"_qs, QString::number(s)}, {u"items"_qs, items}});
+    }
+    return seasons;
 }

@@ -43,6 +43,7 @@ DemoService::DemoService(const Options &options, QObject *parent)
     m_service.announceUpdate = options.announceUpdate;
     m_service.requireUpdate = options.requireUpdate;
     m_service.bandwidth = options.bandwidth;
+    m_service.homeVariant = options.homeVariant;
     m_service.googleSigningSecret = crypto::randomToken(32);
 }
 
@@ -98,6 +99,8 @@ bool DemoService::start(QString &error)
         return false;
     if (!m_service.catalogue.open(QDir(m_service.dataDir).filePath(QStringLiteral("catalogue.sqlite")), error))
         return false;
+    if (m_service.catalogue.reseeded())
+        m_service.log(QStringLiteral("The catalogue in the data folder came from an older demo service; a new one was seeded"));
 
     m_mediaSite = new MediaSite(m_service);
     if (!m_mediaSite->prepare(error))
@@ -110,6 +113,18 @@ bool DemoService::start(QString &error)
         server->setFaults(&m_service.faults);
         server->setRequestLog(&m_service.requestLog);
         server->setBodyFilter([this](const QByteArray &body) { return m_service.insertAddresses(body); });
+        server->setAbandonedHandler([this](const HttpRequest &request) {
+            constexpr qsizetype kKept = 200;
+            m_service.abandoned.append(QJsonObject{
+                {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                {QStringLiteral("server"), request.server},
+                {QStringLiteral("method"), QString::fromLatin1(request.method)},
+                {QStringLiteral("path"), request.path},
+                {QStringLiteral("query"), RequestLog::redactedQuery(request.rawQuery)},
+            });
+            while (m_service.abandoned.size() > kKept)
+                m_service.abandoned.removeFirst();
+        });
         return server;
     };
     m_link = makeServer(QStringLiteral("link"));

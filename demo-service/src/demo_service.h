@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
@@ -50,6 +51,10 @@ struct Service
     bool announceUpdate = false;
     bool requireUpdate = false;
     qint64 bandwidth = 0;
+    QString homeVariant;   // which composition "/api/home/sections" answers (see Options::homeVariants)
+
+    // Requests whose client closed the connection before the answer went out (newest last).
+    QJsonArray abandoned;
 
     // One-time codes by phone, and the last one sent (readable through the control endpoint).
     struct Otp { QString code; QDateTime expires; int attempts = 0; };

@@ -10,6 +10,7 @@ const QStringList &FaultSet::kinds()
         QStringLiteral("status-false"), QStringLiteral("wrong-types"),       QStringLiteral("list"),
         QStringLiteral("reset"),        QStringLiteral("timeout"),           QStringLiteral("slow-body"),
         QStringLiteral("ignore-range"), QStringLiteral("no-content-length"), QStringLiteral("change-etag"),
+        QStringLiteral("page-size"),    QStringLiteral("overlap"),
     };
     return list;
 }
@@ -50,6 +51,14 @@ bool FaultSet::parse(const QString &rule, Fault &fault, QString &error)
                 error = QStringLiteral("fault \"%1\": times must be a positive number").arg(rule);
                 return false;
             }
+        } else if (t.startsWith(QLatin1String("query="))) {
+            const QString condition = t.mid(6);
+            const qsizetype colon = condition.indexOf(QLatin1Char(':'));
+            if (colon <= 0) {
+                error = QStringLiteral("fault \"%1\": expected query=KEY:VALUE").arg(rule);
+                return false;
+            }
+            fault.conditions.append({condition.left(colon), condition.mid(colon + 1)});
         } else if (!t.isEmpty()) {
             error = QStringLiteral("fault \"%1\": unknown option \"%2\"").arg(rule, t);
             return false;
@@ -80,11 +89,16 @@ bool FaultSet::remove(const QString &pattern)
 QJsonArray FaultSet::describe() const
 {
     QJsonArray out;
-    for (const Fault &f : m_faults)
+    for (const Fault &f : m_faults) {
+        QJsonObject query;
+        for (const auto &[key, value] : f.conditions)
+            query.insert(key, value);
         out.append(QJsonObject{{QStringLiteral("path"), f.pattern},
                                {QStringLiteral("kind"), f.kind},
                                {QStringLiteral("arg"), f.arg},
+                               {QStringLiteral("query"), query},
                                {QStringLiteral("remaining"), f.remaining}});
+    }
     return out;
 }
 
@@ -97,12 +111,22 @@ bool FaultSet::globMatch(const QString &pattern, const QString &path)
     return re.match(path).hasMatch();
 }
 
-QList<Fault> FaultSet::take(const QString &path)
+bool FaultSet::applies(const Fault &fault, const QString &path, const QUrlQuery &query)
+{
+    if (!globMatch(fault.pattern, path))
+        return false;
+    for (const auto &[key, value] : fault.conditions)
+        if (!query.hasQueryItem(key) || query.queryItemValue(key, QUrl::FullyDecoded) != value)
+            return false;
+    return true;
+}
+
+QList<Fault> FaultSet::take(const QString &path, const QUrlQuery &query)
 {
     QList<Fault> out;
     for (qsizetype i = 0; i < m_faults.size();) {
         Fault &f = m_faults[i];
-        if (globMatch(f.pattern, path)) {
+        if (applies(f, path, query)) {
             out.append(f);
             if (f.remaining > 0 && --f.remaining == 0) {
                 m_faults.removeAt(i);

@@ -299,6 +299,9 @@ private:
     {
         m_timer.stop();
         m_file.reset();
+        if (m_unanswered && m_server->m_abandoned)
+            m_server->m_abandoned(*m_unanswered);
+        m_unanswered.reset();
         deleteLater();
     }
 
@@ -389,8 +392,11 @@ private:
         if (response.delayMs > 0) {
             const int delay = response.delayMs;
             response.delayMs = 0;
+            m_unanswered = std::make_unique<HttpRequest>(request);
             QTimer::singleShot(delay, this, [this, response] { execute(response); });
         } else {
+            if (response.action == HttpResponse::Action::Hang)
+                m_unanswered = std::make_unique<HttpRequest>(request);
             execute(response);
         }
     }
@@ -399,6 +405,8 @@ private:
     {
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return;
+        if (response.action != HttpResponse::Action::Hang)
+            m_unanswered.reset();
         if (response.action == HttpResponse::Action::Reset) {
             const linger l{1, 0};
             ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &l, sizeof l);
@@ -496,6 +504,7 @@ private:
     QByteArray m_buffer;
     QByteArray m_body;
     std::unique_ptr<QFile> m_file;
+    std::unique_ptr<HttpRequest> m_unanswered; // a request whose answer has not gone out yet
     qint64 m_remaining = 0;
     qint64 m_rate = 0;
     qint64 m_allowance = 0; // bytes a rate-limited body may still send before the next tick
@@ -556,9 +565,11 @@ HttpResponse HttpServer::dispatch(HttpRequest &request)
     parseBody(request);
     QList<Fault> faults;
     if (m_faults)
-        faults = m_faults->take(request.path);
-    for (const Fault &f : faults)
+        faults = m_faults->take(request.path, request.query);
+    for (const Fault &f : faults) {
         request.faultKinds << f.kind;
+        request.faultArgs.insert(f.kind, f.arg);
+    }
 
     HttpResponse response;
     bool handled = false;

@@ -47,12 +47,19 @@ struct HttpRequest
     QJsonObject json;              // JSON body, when it was an object
 
     QStringList faultKinds;        // fault switches active for this request (for handlers that care)
+    QHash<QString, qint64> faultArgs; // their arguments, by kind (0 when the switch has none)
 
     QByteArray header(const QByteArray &lowerName) const { return headers.value(lowerName); }
     // A field by name: form first, then JSON body (text form), then the query.
     QString value(const QString &key, const QString &fallback = QString()) const;
     bool has(const QString &key) const;
     bool hasFault(const QString &kind) const { return faultKinds.contains(kind); }
+    // The argument of an active switch of that kind, or `fallback` when it has none.
+    qint64 faultArg(const QString &kind, qint64 fallback) const
+    {
+        const qint64 arg = faultArgs.value(kind, 0);
+        return arg > 0 ? arg : fallback;
+    }
 };
 
 struct HttpResponse
@@ -97,6 +104,9 @@ public:
     void setRequestLog(RequestLog *log) { m_log = log; }
     // Rewrites response bodies before they are sent (used to insert the live addresses).
     void setBodyFilter(std::function<QByteArray(const QByteArray &)> filter) { m_bodyFilter = std::move(filter); }
+    // Told about each request whose client closed the connection before any answer went out
+    // (a delayed or withheld answer), e.g. a request the client cancelled.
+    void setAbandonedHandler(std::function<void(const HttpRequest &)> handler) { m_abandoned = std::move(handler); }
 
     bool listen(quint16 port, QString &error);
     quint16 port() const;
@@ -115,6 +125,7 @@ private:
     FaultSet *m_faults = nullptr;
     RequestLog *m_log = nullptr;
     std::function<QByteArray(const QByteArray &)> m_bodyFilter;
+    std::function<void(const HttpRequest &)> m_abandoned;
 };
 
 // Envelope helpers of the API.

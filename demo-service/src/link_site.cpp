@@ -275,6 +275,8 @@ HttpResponse LinkSite::control(HttpRequest &request)
                            {QStringLiteral("pin"), m_service.pin}, {QStringLiteral("faults"), m_service.faults.describe()},
                            {QStringLiteral("bandwidth"), m_service.bandwidth}, {QStringLiteral("announceUpdate"), m_service.announceUpdate},
                            {QStringLiteral("requireUpdate"), m_service.requireUpdate},
+                           {QStringLiteral("home"), m_service.homeVariant},
+                           {QStringLiteral("abandoned"), int(m_service.abandoned.size())},
                            {QStringLiteral("socketClients"), m_service.socket ? m_service.socket->connectedClients() : 0},
                            {QStringLiteral("googleEmail"), m_service.googleEmail}};
     };
@@ -329,6 +331,18 @@ HttpResponse LinkSite::control(HttpRequest &request)
         if (m_service.requireUpdate)
             m_service.announceUpdate = true;
         return HttpResponse::json(stateJson());
+    }
+    if (what == QLatin1String("home") && request.method == "POST") {
+        const QString variant = request.value(QStringLiteral("variant"));
+        if (!homeVariants().contains(variant))
+            return HttpResponse::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("variant expected: ") + homeVariants().join(QStringLiteral(", "))}}, 400);
+        m_service.homeVariant = variant;
+        return HttpResponse::json(stateJson());
+    }
+    if (what == QLatin1String("abandoned")) {
+        if (request.method == "DELETE")
+            m_service.abandoned = QJsonArray();
+        return HttpResponse::json(QJsonObject{{QStringLiteral("abandoned"), m_service.abandoned}});
     }
     if (what == QLatin1String("bandwidth") && request.method == "POST") {
         m_service.bandwidth = qMax<qint64>(0, request.value(QStringLiteral("bytes")).toLongLong());

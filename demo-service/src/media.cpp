@@ -71,6 +71,20 @@ bool parseRange(const QByteArray &header, qint64 size, qint64 &from, qint64 &to,
     return true;
 }
 
+// The signature of a JPEG (or PNG) file followed by bytes that are no picture: no 0xFF byte,
+// so a JPEG reader meets no marker before the end.
+QByteArray brokenImage(const QString &path, bool png)
+{
+    QByteArray data = png ? QByteArray("\x89PNG\r\n\x1a\n", 8) : QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+    QByteArray block = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
+    while (data.size() < 4096) {
+        block = QCryptographicHash::hash(block, QCryptographicHash::Sha256);
+        for (char c : block)
+            data.append(c == '\xFF' ? '\x7F' : c);
+    }
+    return data;
+}
+
 } // namespace
 
 MediaSite::MediaSite(Service &service)
@@ -220,6 +234,16 @@ HttpResponse MediaSite::handle(HttpRequest &request)
         return HttpResponse::notFound();
     }
     if (parts.value(0) == QLatin1String("img")) {
+        // Pictures that fail on purpose: "/img/missing/..." is never found, "/img/broken/..." is
+        // found and announced as an image but does not decode.
+        if (parts.value(1) == QLatin1String("missing"))
+            return HttpResponse::notFound();
+        if (parts.value(1) == QLatin1String("broken")) {
+            const bool png = path.endsWith(QLatin1String(".png"));
+            if (!png && !path.endsWith(QLatin1String(".jpg")))
+                return HttpResponse::notFound();
+            return serveBytes(request, brokenImage(path, png), png ? "image/png" : "image/jpeg", m_started);
+        }
         const QString file = imageFile(path);
         if (file.isEmpty())
             return HttpResponse::notFound();

@@ -3,6 +3,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 
+const QStringList &homeVariants()
+{
+    static const QStringList variants{QStringLiteral("full"), QStringLiteral("single-slider"), QStringLiteral("bare"), QStringLiteral("empty")};
+    return variants;
+}
+
 bool parseOptions(const QStringList &arguments, Options &options, QString &error)
 {
     QCommandLineParser parser;
@@ -21,8 +27,10 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     const QCommandLineOption require({QStringLiteral("require-update")}, QStringLiteral("Announce a newer build that is required."));
     const QCommandLineOption qrTtl({QStringLiteral("qr-lifetime")}, QStringLiteral("Seconds a QR login code stays valid before \"new_token\"."), QStringLiteral("seconds"));
     const QCommandLineOption prepare({QStringLiteral("prepare")}, QStringLiteral("Create the data folder, catalogue, certificate and clips, then exit."));
+    const QCommandLineOption home({QStringLiteral("home")}, QStringLiteral("Composition of the home sections: %1.").arg(homeVariants().join(QStringLiteral(", "))),
+                                  QStringLiteral("variant"));
     const QCommandLineOption quiet({QStringLiteral("quiet")}, QStringLiteral("Write only the ready line and errors."));
-    parser.addOptions({data, media, link, api, socket, mediaPort, log, fault, bandwidth, announce, require, qrTtl, prepare, quiet});
+    parser.addOptions({data, media, link, api, socket, mediaPort, log, fault, bandwidth, announce, require, qrTtl, home, prepare, quiet});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -56,6 +64,13 @@ bool parseOptions(const QStringList &arguments, Options &options, QString &error
     options.requireUpdate = parser.isSet(require);
     if (parser.isSet(qrTtl))
         options.qrLifetimeSeconds = qMax(1, parser.value(qrTtl).toInt());
+    if (parser.isSet(home)) {
+        if (!homeVariants().contains(parser.value(home))) {
+            error = QStringLiteral("Unknown home variant \"%1\" (known: %2)").arg(parser.value(home), homeVariants().join(QStringLiteral(", ")));
+            return false;
+        }
+        options.homeVariant = parser.value(home);
+    }
     options.quiet = parser.isSet(quiet);
     options.prepareOnly = parser.isSet(prepare);
     return true;

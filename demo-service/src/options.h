@@ -22,9 +22,13 @@ struct Options
     bool announceUpdate = false;
     bool requireUpdate = false;
     int qrLifetimeSeconds = 120;
+    QString homeVariant = QStringLiteral("full"); // one of homeVariants()
     bool quiet = false;
     bool prepareOnly = false; // create the data folder, catalogue, certificate and clips, then exit
 };
+
+// The compositions of the home sections the service can answer with (the first is the default).
+const QStringList &homeVariants();
 
 // Parses the command line; on a usage error prints it and returns false.
 bool parseOptions(const QStringList &arguments, Options &options, QString &error);

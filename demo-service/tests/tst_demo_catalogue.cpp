@@ -1,8 +1,57 @@
 // Start-up, the published address text, the envelope, catalogue records and media files.
+#include "catalogue.h"
 #include "demo_fixture.h"
 
 #include <QImage>
 #include <QSet>
+
+#include <functional>
+
+namespace {
+
+// A title card as the client reads it; `homeReader` demands a text "imdb_rate".
+QString cardMismatch(const QJsonObject &card, bool homeReader)
+{
+    const QString shape = shapeMismatch(card, {{QStringLiteral("id"), QJsonValue::Double}, {QStringLiteral("title"), QJsonValue::String},
+                                               {QStringLiteral("fa_title"), QJsonValue::String}, {QStringLiteral("thumbnail"), QJsonValue::String},
+                                               {QStringLiteral("bg_thumbnail"), QJsonValue::String}, {QStringLiteral("has_dubbed"), QJsonValue::Bool},
+                                               {QStringLiteral("genres_id"), QJsonValue::Array}, {QStringLiteral("years"), QJsonValue::Array}});
+    if (!shape.isEmpty())
+        return shape;
+    const QJsonValue rate = card.value(QStringLiteral("imdb_rate"));
+    if (!rate.isString() && (homeReader || !rate.isDouble()))
+        return QStringLiteral("imdb_rate");
+    for (const QString &key : {QStringLiteral("genres_id"), QStringLiteral("years")})
+        for (const auto &v : card.value(key).toArray())
+            if (!v.isDouble() || v.toDouble() != double(v.toInt()))
+                return key;
+    const QJsonValue summary = card.value(QStringLiteral("summary"));
+    if (!summary.isUndefined() && !summary.isNull() && !summary.isString())
+        return QStringLiteral("summary");
+    if (card.contains(QStringLiteral("fa_plot_movie")) && !card.value(QStringLiteral("fa_plot_movie")).isString())
+        return QStringLiteral("fa_plot_movie");
+    return {};
+}
+
+// The card's summary as the client reads it: "summary", else "fa_plot_movie", else empty.
+QString summaryOf(const QJsonObject &card)
+{
+    const QJsonValue summary = card.value(QStringLiteral("summary"));
+    if (!summary.isUndefined() && !summary.isNull())
+        return summary.toString();
+    return card.value(QStringLiteral("fa_plot_movie")).toString();
+}
+
+bool hasPath(const QJsonObject &card, const QString &key, const char *part)
+{
+    return card.value(key).toString().contains(QLatin1String(part));
+}
+
+using CardTest = std::function<bool(const QJsonObject &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(CardTest)
 
 class DemoCatalogueTest : public QObject
 {
@@ -10,7 +59,8 @@ class DemoCatalogueTest : public QObject
 
 private:
     DemoProcess m_demo;
-    QList<QJsonObject> m_details; // every title's details, read once
+    QList<QJsonObject> m_details; // every seeded title's details, read once
+    QList<QJsonObject> m_cards;   // every title's card, in the search's order, read once
 
     QJsonArray list(const QString &path)
     {
@@ -19,15 +69,54 @@ private:
         return r.result().toArray();
     }
 
+    // Every page of a listing until the first empty one; fails on a page of the wrong size.
+    QList<QJsonObject> allPages(const QString &path, int pageSize = 20)
+    {
+        QList<QJsonObject> out;
+        const QString sep = path.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
+        for (int page = 1; page < 1000; ++page) {
+            const QJsonArray items = list(path + sep + QStringLiteral("page=%1").arg(page));
+            for (const auto &item : items)
+                out.append(item.toObject());
+            if (items.isEmpty())
+                break;
+            if (items.size() < pageSize) {
+                [&] { QVERIFY2(list(path + sep + QStringLiteral("page=%1").arg(page + 1)).isEmpty(), qPrintable(path)); }();
+                break;
+            }
+            [&] { QCOMPARE(items.size(), pageSize); }();
+        }
+        return out;
+    }
+
+    QJsonArray homeSections() { return list(QStringLiteral("/home/sections")); }
+
+    QJsonObject homeSection(const QString &name)
+    {
+        for (const auto &s : homeSections())
+            if (s.toObject().value(QStringLiteral("name")) == name)
+                return s.toObject();
+        return {};
+    }
+
+    QJsonObject details(int id) { return m_demo.call("GET", QStringLiteral("/post/%1").arg(id)).result().toObject(); }
+
+    bool setHome(const QString &variant)
+    {
+        return m_demo.send("POST", m_demo.linkUrl(QStringLiteral("/control/home?variant=") + variant)).status == 200;
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(m_demo.start());
-        for (int id = 1001; id <= 1520; ++id) {
+        for (int id = Catalogue::kFirstId; id < Catalogue::kFirstId + Catalogue::kSeededTitles; ++id) {
             const HttpResult r = m_demo.call("GET", QStringLiteral("/post/%1").arg(id));
             QVERIFY2(r.ok(), qPrintable(QString::number(id)));
             m_details.append(r.result().toObject());
         }
+        m_cards = allPages(QStringLiteral("/advanced_search?s="));
+        QCOMPARE(m_cards.size(), Catalogue::kLastId - Catalogue::kFirstId + 1);
     }
 
     void addressTextNamesTheApiItsPinAndTheSocket_data()
@@ -109,6 +198,9 @@ private slots:
         QTest::newRow("unknown title") << QByteArray("GET") << QStringLiteral("/post/99999") << 404;
         QTest::newRow("unknown path") << QByteArray("GET") << QStringLiteral("/no/such/thing") << 404;
         QTest::newRow("unknown taxonomy") << QByteArray("GET") << QStringLiteral("/archive/planets/3") << 404;
+        QTest::newRow("unknown archive type") << QByteArray("GET") << QStringLiteral("/archive/movie") << 404;
+        QTest::newRow("unknown type in a taxonomy") << QByteArray("GET") << QStringLiteral("/archive/genres/3?type=film") << 404;
+        QTest::newRow("unknown type in a search") << QByteArray("GET") << QStringLiteral("/advanced_search?s=the&type=movie") << 404;
         QTest::newRow("wrong method") << QByteArray("DELETE") << QStringLiteral("/startup") << 405;
         QTest::newRow("needs an account") << QByteArray("GET") << QStringLiteral("/user/data") << 401;
     }
@@ -146,33 +238,211 @@ private slots:
 
     void homeHasEverySectionKindWithTextRates()
     {
-        const QJsonArray sections = list(QStringLiteral("/home/sections"));
+        const QJsonArray sections = homeSections();
         QSet<QString> kinds;
-        bool taxonomyForm = false;
-        bool parameterForm = false;
+        bool taxonomyForm = false, otherTaxonomy = false, parameterForm = false, unusableTaxonomyId = false, emptyList = false;
+        bool filmBanner = false, seriesBanner = false;
+        int sliderPosts = 0;
         for (const auto &v : sections) {
             const QJsonObject s = v.toObject();
-            kinds.insert(s.value(QStringLiteral("type")).toString());
-            QJsonArray posts = s.value(QStringLiteral("posts")).toArray();
-            if (s.contains(QStringLiteral("post")))
-                posts.append(s.value(QStringLiteral("post")));
-            for (const auto &p : posts) {
-                QVERIFY(p.toObject().value(QStringLiteral("imdb_rate")).isString());
-                if (s.value(QStringLiteral("type")) == QLatin1String("slider")) {
+            const QString type = s.value(QStringLiteral("type")).toString();
+            kinds.insert(type);
+            if (type == QLatin1String("slider")) {
+                sliderPosts = int(s.value(QStringLiteral("posts")).toArray().size());
+                for (const auto &p : s.value(QStringLiteral("posts")).toArray()) {
+                    QCOMPARE(cardMismatch(p.toObject(), true), QString());
                     QVERIFY(p.toObject().value(QStringLiteral("time")).isString());
                     QVERIFY(p.toObject().value(QStringLiteral("summary")).isString());
                 }
-            }
-            if (s.value(QStringLiteral("type")) == QLatin1String("list")) {
-                taxonomyForm |= s.contains(QStringLiteral("taxonomy"));
-                parameterForm |= s.value(QStringLiteral("post_type")).isArray();
-            }
-            if (s.value(QStringLiteral("type")) == QLatin1String("app_notices"))
+            } else if (type == QLatin1String("single")) {
+                const QJsonObject post = s.value(QStringLiteral("post")).toObject();
+                QCOMPARE(cardMismatch(post, true), QString());
+                QCOMPARE(shapeMismatch(post, {{QStringLiteral("fa_plot_movie"), QJsonValue::String}, {QStringLiteral("title_movie"), QJsonValue::String},
+                                              {QStringLiteral("countries"), QJsonValue::Array}, {QStringLiteral("runtime_movie"), QJsonValue::String},
+                                              {QStringLiteral("type"), QJsonValue::String}, {QStringLiteral("post_type"), QJsonValue::String}}),
+                         QString());
+                filmBanner |= post.value(QStringLiteral("movies_dlbox")).isObject();
+                seriesBanner |= post.value(QStringLiteral("series_dlbox")).isArray();
+            } else if (type == QLatin1String("list")) {
+                const QJsonArray posts = s.value(QStringLiteral("posts")).toArray();
+                for (const auto &p : posts)
+                    QCOMPARE(cardMismatch(p.toObject(), true), QString());
+                emptyList |= posts.isEmpty();
+                const QString taxonomyId = s.value(QStringLiteral("taxonomy_id")).toVariant().toString();
+                if (s.contains(QStringLiteral("taxonomy")) && taxonomyId.toInt() > 0) {
+                    taxonomyForm = true;
+                    otherTaxonomy |= s.value(QStringLiteral("taxonomy")) != QLatin1String("genres");
+                } else {
+                    parameterForm |= s.value(QStringLiteral("post_type")).isArray();
+                    unusableTaxonomyId |= s.contains(QStringLiteral("taxonomy"));
+                }
+            } else if (type == QLatin1String("app_notices")) {
                 for (const auto &n : s.value(QStringLiteral("app_notices")).toArray())
                     QCOMPARE(shapeMismatch(n.toObject(), {{QStringLiteral("content"), QJsonValue::String}, {QStringLiteral("special_text"), QJsonValue::String}}), QString());
+            }
         }
-        QCOMPARE(kinds, (QSet<QString>{QStringLiteral("slider"), QStringLiteral("single"), QStringLiteral("list"), QStringLiteral("genres"), QStringLiteral("app_notices")}));
-        QVERIFY(taxonomyForm && parameterForm);
+        QVERIFY(kinds.contains(QStringLiteral("genres")));
+        QVERIFY(kinds.contains(QStringLiteral("app_notices")));
+        // One kind the client does not know, which it must skip.
+        QCOMPARE(kinds.size(), 6);
+        QVERIFY(sliderPosts > 1);
+        QVERIFY(filmBanner && seriesBanner);
+        QVERIFY(taxonomyForm && otherTaxonomy && parameterForm && unusableTaxonomyId && emptyList);
+        // The service does not send the slider, notices and genres first: the client orders them.
+        QCOMPARE(sections.at(1).toObject().value(QStringLiteral("type")), QJsonValue(QStringLiteral("list")));
+    }
+
+    // A list section shows the titles of the listing its "view all" opens.
+    void homeListsShowTheirListing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("listing");
+        QTest::newRow("genre") << QStringLiteral("فیلم‌های اکشن") << QStringLiteral("/archive/genres/1?genre=0&type=&order_by=&imdb=0&page=1");
+        QTest::newRow("country") << QStringLiteral("از کره جنوبی") << QStringLiteral("/archive/country/5?genre=0&type=&order_by=&imdb=0&page=1");
+        QTest::newRow("parameters") << QStringLiteral("سریال‌های در حال پخش")
+                                    << QStringLiteral("/archive/series?genre=0&imdb=0&order_by=modified&broadcast_status=ongoing&page=1");
+        QTest::newRow("taxonomy id 0") << QStringLiteral("انیمیشن") << QStringLiteral("/archive/animations?page=1");
+        QTest::newRow("taxonomy id not a number") << QStringLiteral("سریال‌ها") << QStringLiteral("/archive/series?page=1");
+        QTest::newRow("nothing to show") << QStringLiteral("به‌زودی در ولمورا") << QStringLiteral("/archive/movies?broadcast_status=upcoming&page=1");
+    }
+    void homeListsShowTheirListing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, listing);
+        const QJsonArray posts = homeSection(name).value(QStringLiteral("posts")).toArray();
+        const QJsonArray page = list(listing);
+        QCOMPARE(posts.size(), qMin<qsizetype>(12, page.size()));
+        for (qsizetype i = 0; i < posts.size(); ++i)
+            QCOMPARE(posts.at(i).toObject().value(QStringLiteral("id")), page.at(i).toObject().value(QStringLiteral("id")));
+    }
+
+    void homeVariants_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QList<int>>("sliders");   // posts of each slider, in order
+        QTest::addColumn<bool>("strips");          // lists or banners
+        QTest::addColumn<bool>("unknownKind");
+        QTest::newRow("full") << QStringLiteral("full") << QList<int>{8} << true << true;
+        QTest::newRow("a last slider of one title") << QStringLiteral("single-slider") << QList<int>{8, 1} << true << true;
+        QTest::newRow("nothing the page shows") << QStringLiteral("bare") << QList<int>{0} << false << true;
+        QTest::newRow("empty") << QStringLiteral("empty") << QList<int>{} << false << false;
+    }
+    void homeVariants()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QList<int>, sliders);
+        QFETCH(bool, strips);
+        QFETCH(bool, unknownKind);
+        QVERIFY(setHome(variant));
+        const QJsonArray sections = homeSections();
+        QVERIFY(setHome(QStringLiteral("full")));
+        QList<int> sliderSizes;
+        bool anyStrip = false, anyUnknown = false;
+        for (const auto &v : sections) {
+            const QString type = v.toObject().value(QStringLiteral("type")).toString();
+            if (type == QLatin1String("slider"))
+                sliderSizes << int(v.toObject().value(QStringLiteral("posts")).toArray().size());
+            anyStrip |= type == QLatin1String("list") || type == QLatin1String("single");
+            anyUnknown |= !QStringList{QStringLiteral("slider"), QStringLiteral("list"), QStringLiteral("single"), QStringLiteral("genres"),
+                                       QStringLiteral("app_notices")}.contains(type);
+        }
+        QCOMPARE(sliderSizes, sliders);
+        QCOMPARE(anyStrip, strips);
+        QCOMPARE(anyUnknown, unknownKind);
+        QCOMPARE(m_demo.send("POST", m_demo.linkUrl(QStringLiteral("/control/home?variant=other"))).status, 400);
+    }
+
+    // Titles at the edges of what the screens show: on the home page's picks, and spread over
+    // the listings (seeded and generated titles alike).
+    void cardsAtTheEdges_data()
+    {
+        QTest::addColumn<CardTest>("edge");
+        QTest::addColumn<int>("atLeast"); // in the whole catalogue
+        QTest::newRow("no summary") << CardTest([](const QJsonObject &c) { return summaryOf(c).isEmpty(); }) << 20;
+        QTest::newRow("no summary and no year") << CardTest([](const QJsonObject &c) {
+            return summaryOf(c).isEmpty() && c.value(QStringLiteral("years")).toArray().isEmpty();
+        }) << 1;
+        QTest::newRow("no years") << CardTest([](const QJsonObject &c) { return c.value(QStringLiteral("years")).toArray().isEmpty(); }) << 20;
+        QTest::newRow("no rating") << CardTest([](const QJsonObject &c) { return c.value(QStringLiteral("imdb_rate")) == QLatin1String(""); }) << 20;
+        QTest::newRow("no rating and no year") << CardTest([](const QJsonObject &c) {
+            return c.value(QStringLiteral("imdb_rate")) == QLatin1String("") && c.value(QStringLiteral("years")).toArray().isEmpty();
+        }) << 1;
+        QTest::newRow("no pictures") << CardTest([](const QJsonObject &c) {
+            return c.value(QStringLiteral("thumbnail")) == QLatin1String("") && c.value(QStringLiteral("bg_thumbnail")) == QLatin1String("");
+        }) << 20;
+        QTest::newRow("poster without backdrop") << CardTest([](const QJsonObject &c) {
+            return c.value(QStringLiteral("thumbnail")) != QLatin1String("") && c.value(QStringLiteral("bg_thumbnail")) == QLatin1String("");
+        }) << 20;
+        QTest::newRow("pictures not found") << CardTest([](const QJsonObject &c) { return hasPath(c, QStringLiteral("thumbnail"), "/img/missing/"); }) << 20;
+        QTest::newRow("pictures that do not decode") << CardTest([](const QJsonObject &c) { return hasPath(c, QStringLiteral("thumbnail"), "/img/broken/"); }) << 20;
+        QTest::newRow("no Latin title") << CardTest([](const QJsonObject &c) { return c.value(QStringLiteral("title")) == QLatin1String(""); }) << 1;
+        QTest::newRow("no Persian title") << CardTest([](const QJsonObject &c) { return c.value(QStringLiteral("fa_title")) == QLatin1String(""); }) << 1;
+        QTest::newRow("long titles") << CardTest([](const QJsonObject &c) { return c.value(QStringLiteral("title")).toString().size() > 60; }) << 1;
+        QTest::newRow("a genre the genre list lacks") << CardTest([](const QJsonObject &c) {
+            return c.value(QStringLiteral("genres_id")).toArray().contains(Catalogue::kUnknownGenre);
+        }) << 20;
+    }
+    void cardsAtTheEdges()
+    {
+        QFETCH(CardTest, edge);
+        QFETCH(int, atLeast);
+        int found = 0;
+        bool generated = false;
+        for (const QJsonObject &card : m_cards) {
+            QCOMPARE(cardMismatch(card, false), QString());
+            if (edge(card)) {
+                ++found;
+                generated |= card.value(QStringLiteral("id")).toInt() > Catalogue::kFirstId + Catalogue::kSeededTitles;
+            }
+        }
+        QVERIFY2(found >= atLeast, qPrintable(QString::number(found)));
+        QVERIFY(atLeast == 1 || generated);
+        bool picked = false;
+        for (const auto &card : homeSection(QStringLiteral("گلچین ولمورا")).value(QStringLiteral("posts")).toArray())
+            picked |= edge(card.toObject());
+        QVERIFY(picked);
+    }
+
+    void genreListLacksTheUnknownGenre()
+    {
+        for (const auto &g : m_demo.call("GET", QStringLiteral("/startup")).result().toObject().value(QStringLiteral("genres")).toArray())
+            QVERIFY(g.toObject().value(QStringLiteral("id")).toInt() != Catalogue::kUnknownGenre);
+        QVERIFY(!allPages(QStringLiteral("/archive/genres/%1").arg(Catalogue::kUnknownGenre)).isEmpty());
+    }
+
+    void failingImagesFail_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("part"); // of the address
+        QTest::addColumn<int>("status");
+        QTest::newRow("poster not found") << QStringLiteral("thumbnail") << QStringLiteral("/img/missing/") << 404;
+        QTest::newRow("backdrop not found") << QStringLiteral("bg_thumbnail") << QStringLiteral("/img/missing/") << 404;
+        QTest::newRow("poster that does not decode") << QStringLiteral("thumbnail") << QStringLiteral("/img/broken/") << 200;
+        QTest::newRow("backdrop that does not decode") << QStringLiteral("bg_thumbnail") << QStringLiteral("/img/broken/") << 200;
+        QTest::newRow("genre picture not found") << QStringLiteral("background_url") << QStringLiteral("/img/missing/") << 404;
+        QTest::newRow("genre picture that does not decode") << QStringLiteral("background_url") << QStringLiteral("/img/broken/") << 200;
+    }
+    void failingImagesFail()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, part);
+        QFETCH(int, status);
+        QList<QJsonObject> records = m_cards;
+        for (const auto &g : m_demo.call("GET", QStringLiteral("/startup")).result().toObject().value(QStringLiteral("genres")).toArray())
+            records.append(g.toObject());
+        QString address;
+        for (const QJsonObject &r : records)
+            if (r.value(where).toString().contains(part))
+                address = r.value(where).toString();
+        QVERIFY(address.startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(m_demo.media)));
+        const HttpResult r = m_demo.send("GET", QUrl(address));
+        QCOMPARE(r.status, status);
+        if (status == 200) {
+            QVERIFY(r.headers.value("content-type").startsWith("image/jpeg"));
+            QVERIFY(!r.body.isEmpty());
+            QVERIFY(QImage::fromData(r.body).isNull());
+            QVERIFY(QImage::fromData(r.body, "JPG").isNull());
+        }
     }
 
     void catalogueHasEveryKindVersionAndQuality()
@@ -308,14 +578,207 @@ private slots:
             QVERIFY(card.toObject().value(QStringLiteral("years")).toArray().first().toInt() >= 2000);
     }
 
+    // One everyday search finds more than a thousand titles, page after page, each once.
+    void searchFindsMoreThanAThousandTitles()
+    {
+        const QList<QJsonObject> found = allPages(QStringLiteral(
+            "/advanced_search?s=the&type=&genre_id=0&imdb=0&orderby=&country=0&language=0&age_rate=&network=0&actor=&director="
+            "&is_dubbed=&year_from=0&year_to=0"));
+        QVERIFY2(found.size() > 1000, qPrintable(QString::number(found.size())));
+        QSet<int> ids;
+        for (const QJsonObject &card : found) {
+            ids.insert(card.value(QStringLiteral("id")).toInt());
+            QVERIFY((card.value(QStringLiteral("title")).toString() + card.value(QStringLiteral("fa_title")).toString()).contains(QStringLiteral("the"), Qt::CaseInsensitive));
+        }
+        QCOMPARE(ids.size(), found.size());
+        // Its last page is short, so paging ends there.
+        QVERIFY(found.size() % 20 > 0 && found.size() % 20 < 10);
+    }
+
+    // Listings page to an empty page, and hold only what they name.
+    void listingsPageToTheirEnd_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("field");    // of each title's details
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("films") << QStringLiteral("/archive/movies?genre=0&imdb=0&order_by=&broadcast_status=&dlbox_type=&mini_serial=&free=&is_dubbed=")
+                               << QStringLiteral("post_type") << QVariant(QStringLiteral("movies"));
+        QTest::newRow("series and anime") << QStringLiteral("/archive/series,anime?broadcast_status=ongoing") << QStringLiteral("movie_status")
+                                          << QVariant(QStringLiteral("در حال پخش"));
+        QTest::newRow("free") << QStringLiteral("/archive/movies,series,animations,anime?free=on") << QStringLiteral("is_free") << QVariant(true);
+        QTest::newRow("genre") << QStringLiteral("/archive/genres/5?genre=0&type=&order_by=&imdb=0") << QStringLiteral("genres_id") << QVariant(5);
+        QTest::newRow("genre with a type") << QStringLiteral("/archive/genres/2?type=series") << QStringLiteral("type") << QVariant(QStringLiteral("series"));
+        QTest::newRow("country") << QStringLiteral("/archive/country/5") << QStringLiteral("countries") << QVariant(5);
+        QTest::newRow("year") << QStringLiteral("/archive/years/2001") << QStringLiteral("years") << QVariant(2001);
+        QTest::newRow("actor") << QStringLiteral("/archive/actor/7") << QStringLiteral("actor") << QVariant(7);
+        QTest::newRow("director") << QStringLiteral("/archive/director/205") << QStringLiteral("director") << QVariant(205);
+    }
+    void listingsPageToTheirEnd()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        const QList<QJsonObject> items = allPages(path);
+        QVERIFY(items.size() > 20);
+        QSet<int> ids;
+        for (const QJsonObject &card : items)
+            ids.insert(card.value(QStringLiteral("id")).toInt());
+        QCOMPARE(ids.size(), items.size());
+        // What each title's page says about it (a sample of about 30 spread over the listing).
+        for (qsizetype i = 0; i < items.size(); i += qMax<qsizetype>(1, items.size() / 30)) {
+            const QJsonObject d = details(items[i].value(QStringLiteral("id")).toInt());
+            bool holds = false;
+            if (field == QLatin1String("actor") || field == QLatin1String("director")) {
+                for (const auto &a : d.value(QStringLiteral("agents")).toArray())
+                    holds |= a.toObject().value(QStringLiteral("type")) == field && a.toObject().value(QStringLiteral("id")).toInt() == value.toInt();
+            } else if (d.value(field).isArray()) {
+                for (const auto &e : d.value(field).toArray())
+                    holds |= (e.isObject() ? e.toObject().value(QStringLiteral("id")) : e).toInt() == value.toInt();
+            } else {
+                holds = d.value(field).toVariant() == value;
+            }
+            QVERIFY2(holds, qPrintable(QString::number(d.value(QStringLiteral("id")).toInt())));
+        }
+    }
+
+    // Each advanced search filter narrows the results, and each sort order holds.
+    void searchFiltersNarrowAndSort_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<CardTest>("holds"); // for each result's details
+        auto agent = [](const char *type, const QString &name) {
+            return CardTest([type, name](const QJsonObject &d) {
+                for (const auto &a : d.value(QStringLiteral("agents")).toArray())
+                    if (a.toObject().value(QStringLiteral("type")) == QLatin1String(type) && a.toObject().value(QStringLiteral("name")).toString().contains(name, Qt::CaseInsensitive))
+                        return true;
+                return false;
+            });
+        };
+        auto metadata = [](const char *key, int id) {
+            return CardTest([key, id](const QJsonObject &d) {
+                for (const auto &m : d.value(QLatin1String(key)).toArray())
+                    if (m.toObject().value(QStringLiteral("id")).toInt() == id)
+                        return true;
+                return false;
+            });
+        };
+        auto firstYear = [](const QJsonObject &d) { return d.value(QStringLiteral("years")).toArray().first().toObject().value(QStringLiteral("id")).toInt(); };
+        QTest::newRow("type") << QStringLiteral("type=anime") << CardTest([](const QJsonObject &d) { return d.value(QStringLiteral("post_type")) == QLatin1String("anime"); });
+        QTest::newRow("genre") << QStringLiteral("genre_id=12") << CardTest([](const QJsonObject &d) { return d.value(QStringLiteral("genres_id")).toArray().contains(12); });
+        QTest::newRow("score") << QStringLiteral("imdb=8") << CardTest([](const QJsonObject &d) { return d.value(QStringLiteral("imdb_rate")).toString().toDouble() >= 8; });
+        QTest::newRow("country") << QStringLiteral("country=6") << metadata("countries", 6);
+        QTest::newRow("language") << QStringLiteral("language=3") << metadata("languages", 3);
+        QTest::newRow("age rating") << QStringLiteral("age_rate=PG-13") << CardTest([](const QJsonObject &d) { return d.value(QStringLiteral("age_rate")) == QLatin1String("PG-13"); });
+        QTest::newRow("actor") << QStringLiteral("actor=Reza") << agent("actor", QStringLiteral("Reza"));
+        QTest::newRow("director") << QStringLiteral("director=Novak") << agent("director", QStringLiteral("Novak"));
+        QTest::newRow("dubbed") << QStringLiteral("is_dubbed=on") << CardTest([](const QJsonObject &d) { return d.value(QStringLiteral("has_dubbed")).toBool(); });
+        QTest::newRow("years") << QStringLiteral("year_from=1990&year_to=1999") << CardTest([=](const QJsonObject &d) {
+            return !d.value(QStringLiteral("years")).toArray().isEmpty() && firstYear(d) >= 1990 && firstYear(d) <= 1999;
+        });
+        QTest::newRow("up to a year") << QStringLiteral("year_to=1960") << CardTest([=](const QJsonObject &d) {
+            return !d.value(QStringLiteral("years")).toArray().isEmpty() && firstYear(d) <= 1960;
+        });
+        QTest::newRow("text and filters") << QStringLiteral("s=harbor&type=movies&imdb=5")
+                                          << CardTest([](const QJsonObject &d) {
+                                                 return d.value(QStringLiteral("title")).toString().contains(QStringLiteral("harbor"), Qt::CaseInsensitive)
+                                                     && d.value(QStringLiteral("post_type")) == QLatin1String("movies");
+                                             });
+    }
+    void searchFiltersNarrowAndSort()
+    {
+        QFETCH(QString, query);
+        QFETCH(CardTest, holds);
+        const QList<QJsonObject> found = allPages(QStringLiteral("/advanced_search?") + query);
+        QVERIFY(!found.isEmpty());
+        QVERIFY(found.size() < m_cards.size());
+        for (qsizetype i = 0; i < found.size(); i += qMax<qsizetype>(1, found.size() / 40)) {
+            const QJsonObject d = details(found[i].value(QStringLiteral("id")).toInt());
+            QVERIFY2(holds(d), qPrintable(QString::number(d.value(QStringLiteral("id")).toInt())));
+        }
+    }
+
+    void searchSortOrders_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("key"); // of each card, descending
+        QTest::newRow("score") << QStringLiteral("imdb_rate") << QStringLiteral("imdb_rate");
+        QTest::newRow("release") << QStringLiteral("release") << QStringLiteral("years");
+    }
+    void searchSortOrders()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, key);
+        const QList<QJsonObject> found = allPages(QStringLiteral("/advanced_search?s=the&type=series&orderby=") + order);
+        double last = 1e9;
+        for (const QJsonObject &card : found) {
+            const QJsonValue v = card.value(key);
+            const double value = v.isArray() ? (v.toArray().isEmpty() ? 0 : v.toArray().at(0).toDouble()) : v.toVariant().toDouble(); // none: 0, last
+            QVERIFY2(value <= last, qPrintable(QString::number(card.value(QStringLiteral("id")).toInt())));
+            last = value;
+        }
+    }
+
+    // The generated titles have pages and files like the seeded ones.
+    void generatedTitlesHaveDetails()
+    {
+        for (int id = Catalogue::kFirstId + Catalogue::kSeededTitles; id <= Catalogue::kLastId; id += 97) {
+            const HttpResult r = m_demo.call("GET", QStringLiteral("/post/%1").arg(id));
+            QVERIFY2(r.ok(), qPrintable(QString::number(id)));
+            const QJsonObject d = r.result().toObject();
+            QCOMPARE(d.value(QStringLiteral("id")).toInt(), id);
+            const QByteArray files = QJsonDocument(QJsonObject{{QStringLiteral("f"), d.value(d.value(QStringLiteral("type")) == QLatin1String("series")
+                                                                                                 ? QStringLiteral("series_dlbox") : QStringLiteral("movies_dlbox"))}})
+                                         .toJson();
+            QVERIFY2(files.contains(QStringLiteral("/media/").toUtf8()) && files.contains(".mkv"), qPrintable(QString::number(id)));
+            QVERIFY(!d.value(QStringLiteral("agents")).toArray().isEmpty());
+        }
+        QCOMPARE(m_demo.call("GET", QStringLiteral("/post/%1").arg(Catalogue::kLastId + 1)).status, 404);
+    }
+
+    void topListsHave250RankedTitles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("films") << QStringLiteral("/top-250-movies") << QStringLiteral("movie");
+        QTest::newRow("series") << QStringLiteral("/top-250-series") << QStringLiteral("series");
+    }
     void topListsHave250RankedTitles()
     {
-        const QJsonArray movies = list(QStringLiteral("/top-250-movies"));
-        const QJsonArray series = list(QStringLiteral("/top-250-series"));
-        QCOMPARE(movies.size(), 250);
-        QCOMPARE(series.size(), 250);
-        QVERIFY(movies.first().toObject().value(QStringLiteral("id")).toInt() > 0);
-        QCOMPARE(series.last().toObject().value(QStringLiteral("id")).toInt(), 0); // ranked but not in the catalogue
+        QFETCH(QString, path);
+        QFETCH(QString, type);
+        const QJsonArray ranked = list(path);
+        QCOMPARE(ranked.size(), 250);
+        double last = 11;
+        bool noYear = false, noRate = false, neither = false, noPictures = false;
+        for (qsizetype i = 0; i < ranked.size(); ++i) {
+            const QJsonObject card = ranked.at(i).toObject();
+            QCOMPARE(cardMismatch(card, false), QString());
+            const int id = card.value(QStringLiteral("id")).toInt();
+            const bool yearless = card.value(QStringLiteral("years")).toArray().isEmpty();
+            const bool unrated = card.value(QStringLiteral("imdb_rate")) == QLatin1String("");
+            noYear |= yearless && !unrated;
+            noRate |= unrated && !yearless;
+            neither |= unrated && yearless;
+            noPictures |= card.value(QStringLiteral("thumbnail")) == QLatin1String("") && card.value(QStringLiteral("bg_thumbnail")) == QLatin1String("");
+            if ((i + 1) % 9 == 5) {
+                QCOMPARE(id, 0); // ranked, not in the catalogue
+                continue;
+            }
+            if (id == 0)
+                continue; // the series run out
+            const double rate = card.value(QStringLiteral("imdb_rate")).toVariant().toDouble();
+            QVERIFY(rate <= last);
+            last = rate;
+            if (i % 25 == 0) {
+                const QJsonObject d = details(id);
+                QCOMPARE(d.value(QStringLiteral("type")).toString(), type);
+                QCOMPARE(d.value(QStringLiteral("top250movie")).toString(), QString::number(i + 1));
+            }
+        }
+        QVERIFY(ranked.first().toObject().value(QStringLiteral("id")).toInt() > 0);
+        QVERIFY(noYear && noRate && neither && noPictures);
+        if (type == QLatin1String("series"))
+            QCOMPARE(ranked.last().toObject().value(QStringLiteral("id")).toInt(), 0);
     }
 
     void commentsUseTextIdentifiersAndPage()

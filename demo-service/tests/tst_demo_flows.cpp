@@ -1,7 +1,11 @@
 // Google stand-in, payment, update announcement, the QR socket channel, fault switches and the request log.
+#include "catalogue.h"
 #include "demo_fixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -285,6 +289,137 @@ private slots:
         control(m_demo, "DELETE", QStringLiteral("/control/faults"));
         QVERIFY(media ? m_demo.send("GET", m_demo.mediaUrl(QStringLiteral("/media/movies/1001/dubbed/480p-x264.mkv")), {{"Range", "bytes=0-9"}}).status == 206
                       : m_demo.call("GET", QStringLiteral("/startup")).ok());
+    }
+
+    // Switches that shape listing pages, and a switch limited to one page.
+    void listingSwitchesShapePages_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QList<int>>("sizes");     // of pages 1, 2, 3 (-1: the request fails)
+        QTest::addColumn<int>("repeated");         // items of page 2 that page 1 held
+        QTest::newRow("pages of 10") << QStringLiteral("/api/advanced_search=page-size:10") << QList<int>{10, 10, 10} << 0;
+        QTest::newRow("pages of 9") << QStringLiteral("/api/advanced_search=page-size:9") << QList<int>{9, 9, 9} << 0;
+        QTest::newRow("pages that overlap") << QStringLiteral("/api/advanced_search=overlap:5") << QList<int>{20, 20, 20} << 5;
+        QTest::newRow("each page repeats the one before") << QStringLiteral("/api/advanced_search=overlap") << QList<int>{20, 20, 20} << 20;
+        QTest::newRow("the second page fails") << QStringLiteral("/api/advanced_search=http-5xx:503,query=page:2") << QList<int>{20, -1, 20} << 0;
+        QTest::newRow("the second page fails once") << QStringLiteral("/api/advanced_search=http-5xx,query=page:2,times=1") << QList<int>{20, -1, 20} << 0;
+    }
+    void listingSwitchesShapePages()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QList<int>, sizes);
+        QFETCH(int, repeated);
+        control(m_demo, "DELETE", QStringLiteral("/control/faults"));
+        QVERIFY(control(m_demo, "POST", QStringLiteral("/control/faults"), QJsonDocument(QJsonObject{{QStringLiteral("rule"), rule}}).toJson())
+                    .value(QStringLiteral("faults")).isArray());
+        QList<QSet<int>> pages;
+        for (int page = 1; page <= 3; ++page) {
+            const HttpResult r = m_demo.call("GET", QStringLiteral("/advanced_search?s=the&page=%1").arg(page));
+            if (sizes[page - 1] < 0) {
+                QCOMPARE(r.status, rule.contains(QLatin1String(":503")) ? 503 : 500);
+                pages.append(QSet<int>());
+                continue;
+            }
+            QVERIFY(r.ok());
+            QCOMPARE(r.result().toArray().size(), sizes[page - 1]);
+            QSet<int> ids;
+            for (const auto &card : r.result().toArray())
+                ids.insert(card.toObject().value(QStringLiteral("id")).toInt());
+            pages.append(ids);
+        }
+        QCOMPARE(int(QSet<int>(pages[0]).intersect(pages[1]).size()), repeated);
+        // Other listings and other pages keep their shape.
+        QCOMPARE(m_demo.call("GET", QStringLiteral("/archive/movies?page=2")).result().toArray().size(), 20);
+        if (rule.contains(QLatin1String("times=1")))
+            QVERIFY(m_demo.call("GET", QStringLiteral("/advanced_search?s=the&page=2")).ok());
+        control(m_demo, "DELETE", QStringLiteral("/control/faults"));
+        QCOMPARE(control(m_demo, "POST", QStringLiteral("/control/faults?rule=/api/x=latency,query=page")).value(QStringLiteral("error")).isString(), true);
+    }
+
+    // A request whose client gives up before the answer is noted as abandoned; one answered is not.
+    void abandonedRequestsAreNoted_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<bool>("abandoned");
+        QTest::newRow("slow answer, cancelled") << QStringLiteral("/img/poster/1001.jpg=latency:3000,times=1") << true;
+        QTest::newRow("no answer, cancelled") << QStringLiteral("/img/poster/1001.jpg=timeout,times=1") << true;
+        QTest::newRow("slow answer, awaited") << QStringLiteral("/img/poster/1001.jpg=latency:200,times=1") << false;
+    }
+    void abandonedRequestsAreNoted()
+    {
+        QFETCH(QString, rule);
+        QFETCH(bool, abandoned);
+        control(m_demo, "DELETE", QStringLiteral("/control/abandoned"));
+        control(m_demo, "POST", QStringLiteral("/control/faults"), QJsonDocument(QJsonObject{{QStringLiteral("rule"), rule}}).toJson());
+        QNetworkAccessManager nam;
+        QNetworkReply *reply = nam.get(QNetworkRequest(m_demo.mediaUrl(QStringLiteral("/img/poster/1001.jpg?from=test"))));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (abandoned) {
+            QTest::qWait(500);
+            QVERIFY(finished.isEmpty());
+            reply->abort();
+        }
+        QVERIFY(finished.size() == 1 || finished.wait(5000));
+        reply->deleteLater();
+        QJsonArray noted;
+        for (int i = 0; i < 50 && noted.size() < (abandoned ? 1 : 0); ++i) {
+            QTest::qWait(20);
+            noted = control(m_demo, "GET", QStringLiteral("/control/abandoned")).value(QStringLiteral("abandoned")).toArray();
+        }
+        QTest::qWait(100);
+        noted = control(m_demo, "GET", QStringLiteral("/control/abandoned")).value(QStringLiteral("abandoned")).toArray();
+        QCOMPARE(noted.size(), abandoned ? 1 : 0);
+        if (abandoned) {
+            QCOMPARE(noted.first().toObject().value(QStringLiteral("path")).toString(), QStringLiteral("/img/poster/1001.jpg"));
+            QCOMPARE(noted.first().toObject().value(QStringLiteral("query")).toString(), QStringLiteral("from=test"));
+        }
+        control(m_demo, "DELETE", QStringLiteral("/control/faults"));
+    }
+
+    // A data folder from an older service gets a new catalogue; a current one is kept.
+    void olderCatalogueIsSeededAnew_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("current") << int(Catalogue::kSeedVersion) << true;
+        QTest::newRow("older") << 1 << false;
+    }
+    void olderCatalogueIsSeededAnew()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString service = QString::fromLocal8Bit(qgetenv("VELMORA_DEMO_BIN"));
+        const QStringList common{QStringLiteral("--data"), data, QStringLiteral("--media-dir"), QString::fromLocal8Bit(qgetenv("VELMORA_DEMO_MEDIA_CACHE")),
+                                 QStringLiteral("--prepare"), QStringLiteral("--quiet")};
+        QCOMPARE(QProcess::execute(service, common), 0);
+        const QString file = QDir(data).filePath(QStringLiteral("catalogue.sqlite"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("UPDATE users SET first_name='marker' WHERE username='guest'")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(version)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        QCOMPARE(QProcess::execute(service, common), 0);
+        QString guestName;
+        int versionAfter = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT first_name FROM users WHERE username='guest'")) && q.next());
+            guestName = q.value(0).toString();
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+            versionAfter = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("after"));
+        QCOMPARE(guestName == QLatin1String("marker"), kept);
+        QCOMPARE(versionAfter, int(Catalogue::kSeedVersion));
     }
 
     // A slowed body really arrives at about its rate, whatever the reader's pace.
