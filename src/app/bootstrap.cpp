@@ -5,6 +5,7 @@
 #include "platform/single_instance.h"
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
+#include "home/home_screen_controller.h"
 #include "main/main_frame.h"
 #include "splash/splash_bloc.h"
 #include "splash/splash_screen_controller.h"
@@ -109,4 +110,11 @@ QObject *BootstrapController::createMainFrame(QObject *owner) const
     if (!m_ready)
         return nullptr;
     return new MainFrame(locator().get<UserRepository>(), locator().get<VideoRepository>(), owner);
+}
+
+QObject *BootstrapController::createHomeScreen(QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    return new HomeScreenController(owner);
 }

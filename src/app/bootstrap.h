@@ -26,6 +26,8 @@ public:
     QObject *splash() const { return m_splash; }
     // A fresh main-window frame state, owned by `owner` (the frame view).
     Q_INVOKABLE QObject *createMainFrame(QObject *owner) const;
+    // The home page's state for one visit, owned by `owner` (the page's view).
+    Q_INVOKABLE QObject *createHomeScreen(QObject *owner) const;
     // The splash screen's own state for one visit, owned by `owner` (the splash view).
     Q_INVOKABLE QObject *createSplashScreen(QObject *owner) const;
     QObject *router() const { return m_router; }

@@ -25,8 +25,6 @@ bool hasTypeNamed(const QVariant &value, const char *name)
     return value.isValid() && value.metaType().isValid() && qstrcmp(value.metaType().name(), name) == 0;
 }
 
-} // namespace
-
 std::optional<qint64> integerOf(const QVariant &value)
 {
     constexpr qint64 kMax = std::numeric_limits<qint64>::max();
@@ -59,6 +57,8 @@ std::optional<qint64> integerOf(const QVariant &value)
         return std::nullopt;
     }
 }
+
+} // namespace
 
 const QList<RouteInfo> &routeTable()
 {

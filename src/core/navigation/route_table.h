@@ -45,10 +45,6 @@ bool isAppSchemeAddress(const QString &address);
 // Whether the frame shows its header above the page at this path.
 bool showsHeader(const QString &path);
 
-// An argument that holds an integer: any integer type, or a whole double (a JSON number), clamped
-// to 64 bits. Nothing for any other value (texts included).
-std::optional<qint64> integerOf(const QVariant &value);
-
 // The identifier and kind of the ticket that "/ticket-details" opens: an integer, or a map with
 // "id" (an integer, or a text holding one) and optionally "type" (a non-empty text; default
 // "ticket"). Nothing when no identifier can be read.

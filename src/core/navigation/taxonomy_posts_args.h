@@ -1,15 +1,15 @@
 #pragma once
 
-// The argument of "/taxonomy-posts" and "/post-type-archive": a listing defined either by a
-// taxonomy and an id (a genre, an actor, a director: the taxonomy form) or by archive parameters
-// (post types, broadcast status, download-box type, mini-series, free and dubbed flags: the
-// parameter form, where `taxonomy` is empty and `id` 0).
+// The argument of "/taxonomy-posts" and "/post-type-archive": a listing by a taxonomy and an id
+// (a genre, an actor, a director, ...: the taxonomy form) or by archive parameters (post types,
+// broadcast status, download-box type, mini-series, free and dubbed flags: the parameter form).
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
-struct TaxonomyPostsArgs
+class TaxonomyPostsArgs
 {
     Q_GADGET
     Q_PROPERTY(QString taxonomy MEMBER taxonomy)
@@ -24,33 +24,34 @@ struct TaxonomyPostsArgs
     Q_PROPERTY(QString orderBy MEMBER orderBy)
 
 public:
-    // Taxonomy key ("genres", "actor", ...); empty in the parameter form.
-    QString taxonomy;
-    // Identifier within the taxonomy; 0 in the parameter form.
-    qint64 id = 0;
-    // Heading of the listing.
-    QString title;
-    // Archive type(s) and broadcast status value(s), several joined with ",".
-    QString postTypes;
-    QString broadcastStatus;
+    QString taxonomy;        // e.g. "genres", "actor", "director"; empty in the parameter form
+    qint64 id = 0;           // id within the taxonomy; 0 in the parameter form
+    QString title;           // heading of the screen
+    QString postTypes;       // archive type(s), joined with ","
+    QString broadcastStatus; // broadcast status value(s), joined with ","
     QString dlboxType;
-    // "on" or empty.
-    QString miniSerial;
-    QString free;
-    QString dubbed;
-    // Initial sort key; empty for the service's default.
-    QString orderBy;
+    QString miniSerial;      // "on" or ""
+    QString free;            // "on" or ""
+    QString dubbed;          // "on" or ""
+    QString orderBy;         // initial sort key; "" for the service's default
+
+    // The listing a route argument names:
+    // - a TaxonomyPostsArgs unchanged;
+    // - a key-value map with a non-empty "taxonomy": that taxonomy, "id" (an integer, or a text
+    //   holding one; 0 otherwise) and "title", every other field empty;
+    // - any other map: the parameter form from "title", "postTypes", "broadcastStatus",
+    //   "dlboxType", "orderBy" and the flags "miniSerial", "free", "dubbed" ("on" for true, "on",
+    //   "1" or "true"; "" otherwise);
+    // - anything else: the archive of genre 0.
+    // A missing or empty title is "آرشیو".
+    static TaxonomyPostsArgs fromExtra(const QVariant &extra);
+
+    // The taxonomy form: a genre, an actor, ...
+    static TaxonomyPostsArgs forTaxonomy(QString taxonomy, qint64 id, QString title);
 
     bool isTaxonomyForm() const { return !taxonomy.isEmpty(); }
-
-    // Reads a route argument:
-    // - a TaxonomyPostsArgs is used unchanged;
-    // - anything that is not a key-value map opens the "آرشیو" of genre 0;
-    // - a map with a non-empty text "taxonomy": the taxonomy form, "id" an integer or a text
-    //   holding one (0 otherwise), "title" or "آرشیو";
-    // - any other map: the parameter form from the keys of the same names, each flag "on" for the
-    //   boolean true or the texts "on", "1", "true".
-    static TaxonomyPostsArgs fromExtra(const QVariant &extra);
+    // The genre of a genre listing is fixed: the filters cannot change it.
+    bool locksGenre() const { return taxonomy == QLatin1String("genres"); }
 
     bool operator==(const TaxonomyPostsArgs &) const = default;
 };

@@ -6,9 +6,9 @@ import Velmora.Core
 // shows the values it is given and reports a change through the signals (the new value only);
 // the caller feeds the bar again from its state.
 //
-// Values: `postType` the archive key of the kind ("" for all); `genreId` (0 for all); `orderBy`
-// ("" for the service's default); `imdb` the minimum score (0 for all). `FilterMenus` gives the
-// labels and items.
+// Values: `postType` the kind's name ("movie", "series", "animation", "anime"; "" for all);
+// `genreId` (0 for all); `orderBy` ("" for the service's default); `imdb` the minimum score (0
+// for all). `FilterMenus` gives the labels and items.
 ColumnLayout {
     id: bar
     property string postType: ""

@@ -1,7 +1,6 @@
 #include "state/filter_choices.h"
 
 #include "data/local/temp_db.h"
-#include "data/remote/model/videos/post_type.h"
 
 namespace filters {
 
@@ -36,10 +35,10 @@ QList<Choice> typeChips()
 {
     return {
         {QStringLiteral("همه"), QString()},
-        {QStringLiteral("فیلم"), archiveKey(PostType::movie)},
-        {QStringLiteral("سریال"), archiveKey(PostType::series)},
-        {QStringLiteral("انیمیشن"), archiveKey(PostType::animation)},
-        {QStringLiteral("انیمه"), archiveKey(PostType::anime)},
+        {QStringLiteral("فیلم"), QStringLiteral("movie")},
+        {QStringLiteral("سریال"), QStringLiteral("series")},
+        {QStringLiteral("انیمیشن"), QStringLiteral("animation")},
+        {QStringLiteral("انیمه"), QStringLiteral("anime")},
     };
 }
 

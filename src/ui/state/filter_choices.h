@@ -4,9 +4,10 @@
 // order, IMDb score) its title, its items and the label of the current choice. The views read
 // them through the `FilterMenus` singleton (FilterChoices); the free functions are the rules.
 //
-// Values: a type chip carries the archive key of its kind ("" for all kinds, see post_type.h); a
-// genre item the genre id (0 for all); a sort item the sort key ("" for the service's default);
-// a score item the minimum score (0 for all).
+// Values: a type chip carries the name of its kind ("movie", "series", "animation", "anime"; ""
+// for all kinds), as the listings' PostType names it; a genre item the genre id (0 for all); a
+// sort item the sort key ("" for the service's default); a score item the minimum score (0 for
+// all).
 
 #include "data/remote/model/videos/genre.h"
 

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QStringList values;
         for (const auto &chip : chips)
             values << chip.value.toString();
-        QCOMPARE(values, (QStringList{"", "movies", "series", "animations", "anime"}));
+        QCOMPARE(values, (QStringList{"", "movie", "series", "animation", "anime"}));
     }
 
     void genreDropDown_data()
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(items.at(1).toMap().value("label").toString(), QStringLiteral("وحشت"));
         QCOMPARE(items.at(1).toMap().value("value").toLongLong(), 7);
         QCOMPARE(menus.scoreItems().at(1).toMap().value("value").toInt(), 9);
-        QCOMPARE(menus.typeChips().at(1).toMap().value("value").toString(), QStringLiteral("movies"));
+        QCOMPARE(menus.typeChips().at(1).toMap().value("value").toString(), QStringLiteral("movie"));
     }
 };
 
