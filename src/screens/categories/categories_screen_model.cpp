@@ -2,6 +2,7 @@
 
 #include "data/local/temp_db.h"
 #include "navigation/taxonomy_posts_args.h"
+#include "taxonomy_posts/grid_paging.h"
 
 #include <array>
 
@@ -45,15 +46,16 @@ QVariantMap CategoriesScreenModel::cardPalette(int index)
             {QStringLiteral("accent"), QString::fromLatin1(p.accent)}};
 }
 
+int CategoriesScreenModel::columnCount(qreal width)
+{
+    return gridColumnCount(width, 280, 10);
+}
+
 QVariant CategoriesScreenModel::openArgs(int index) const
 {
     const QList<Genre> &genres = m_genres.items();
     if (index < 0 || index >= genres.size())
         return {};
     const Genre &genre = genres.at(index);
-    TaxonomyPostsArgs args;
-    args.taxonomy = QStringLiteral("genres");
-    args.id = genre.id();
-    args.title = genre.name();
-    return QVariant::fromValue(args);
+    return QVariant::fromValue(TaxonomyPostsArgs::forTaxonomy(QStringLiteral("genres"), genre.id(), genre.name()));
 }

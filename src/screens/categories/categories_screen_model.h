@@ -31,6 +31,8 @@ public:
     // The colours of the card at this position: {"from", "to"} of the diagonal gradient and
     // "accent" of the glow, one of eight pairs taken by the position modulo 8.
     Q_INVOKABLE static QVariantMap cardPalette(int index);
+    // The grid: cards at most 280 wide and 88 high, 10 apart.
+    Q_INVOKABLE static int columnCount(qreal width);
     // The listing a card opens: the genre's, titled with its name (a TaxonomyPostsArgs).
     Q_INVOKABLE QVariant openArgs(int index) const;
 

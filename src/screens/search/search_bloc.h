@@ -49,6 +49,8 @@ public:
     // its end.
     Q_INVOKABLE void gridMoved(qreal contentY, qreal originY, qreal contentHeight, qreal height);
     static bool wantsMore(const SearchState &state, const GridScroll &scroll);
+    // The results grid has the listing grid's layout: cards at most 170 wide, 16 apart.
+    Q_INVOKABLE static int columnCount(qreal width) { return gridColumnCount(width, 170, 16); }
 
 private:
     void onReset();

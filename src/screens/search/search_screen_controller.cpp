@@ -22,6 +22,11 @@ SearchScreenController::~SearchScreenController()
     m_debounce.stop();
 }
 
+QObject *SearchScreenController::blocObject() const
+{
+    return m_bloc.data();
+}
+
 bool SearchScreenController::showEmptyHint() const
 {
     if (m_bloc && m_bloc->state().kind() == SearchState::Kind::SearchInitial)

@@ -33,6 +33,11 @@ class SearchScreenController : public QObject
     // The open panel's fields; null while it is closed.
     Q_PROPERTY(SearchAdvancedPanel *panel READ panel NOTIFY panelChanged)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    // The search's state holder, which this screen sends its events.
+    Q_PROPERTY(QObject *bloc READ blocObject CONSTANT)
+    // Placeholder cards while the first page loads, and below the grid while more load.
+    Q_PROPERTY(int placeholderCount READ placeholderCount CONSTANT)
+    Q_PROPERTY(int morePlaceholderCount READ morePlaceholderCount CONSTANT)
 
 public:
     // argument: the route's; launch arguments when it is a SearchLaunchArgs, otherwise none.
@@ -48,6 +53,7 @@ public:
     // The empty hint shows instead of results while no filters were submitted and the trimmed
     // text is shorter than 2 characters, and while the search is at its start (SearchInitial).
     bool showEmptyHint() const;
+    QObject *blocObject() const;
     QVariantList chips() const;
     QString sortLabel() const;
     static QVariantList sortOrders();
@@ -55,6 +61,8 @@ public:
     SearchAdvancedPanel *panel() const { return m_panel; }
     // "hint" of the text field, "sortButton", "emptyHint", "noResults".
     static QVariantMap texts();
+    static int placeholderCount() { return 20; }
+    static int morePlaceholderCount() { return 5; }
 
     // On opening: with launch arguments their filters are submitted with no text (results at once);
     // without, the search is reset.

@@ -1,9 +1,19 @@
 #pragma once
 
-// When a growing grid asks for its next page: when it cannot scroll at all (a page that does not
+// The layout of the listing grids, and when a growing grid asks for its next page: when it cannot scroll at all (a page that does not
 // fill the screen pulls the next one), or when its end is within 400 pixels of the viewport's.
 
 #include <QtGlobal>
+#include <cmath>
+
+// The columns of a grid whose cells are at most `maxCellWidth` wide with `spacing` between
+// them: as few as keep every cell within that width, at least one.
+inline int gridColumnCount(qreal width, qreal maxCellWidth, qreal spacing)
+{
+    if (width <= 0 || maxCellWidth <= 0)
+        return 1;
+    return qMax(1, int(std::ceil(width / (maxCellWidth + spacing))));
+}
 
 struct GridScroll
 {

@@ -30,7 +30,7 @@ TaxonomyPostsFiltersChangedEvent TaxonomyPostsBloc::currentFilters() const
 void TaxonomyPostsBloc::changeType(const QString &postType)
 {
     auto f = currentFilters();
-    f.postType = postTypeFromArchiveKey(postType);
+    f.postType = postTypeFromName(postType);
     add(f);
 }
 
@@ -69,8 +69,8 @@ void TaxonomyPostsBloc::gridMoved(qreal contentY, qreal originY, qreal contentHe
 TaxonomyPostsFiltersView TaxonomyPostsBloc::filtersView() const
 {
     TaxonomyPostsFiltersView view;
-    view.postType = archiveKey(m_postType);
-    view.lockGenre = locksGenre();
+    view.postType = postTypeName(m_postType);
+    view.lockGenre = m_args.locksGenre();
     view.id = view.lockGenre ? m_args.id : m_genreId;
     view.orderBy = m_orderBy;
     view.imdb = m_imdb;
@@ -101,7 +101,7 @@ void TaxonomyPostsBloc::onFiltersChanged(const TaxonomyPostsFiltersChangedEvent 
     m_postType = event.postType;
     m_orderBy = event.orderBy;
     m_imdb = event.imdb;
-    if (!locksGenre())
+    if (!m_args.locksGenre())
         m_genreId = event.genreId;
     onLoad();
 }
@@ -126,12 +126,12 @@ QCoro::Task<> TaxonomyPostsBloc::fetch(bool anew)
 
     DataState<QList<Post>> result;
     if (m_args.isTaxonomyForm()) {
-        const int genre = locksGenre() ? 0 : int(m_genreId);
-        const QString type = archiveKey(m_postType);
+        const int genre = m_args.locksGenre() ? 0 : int(m_genreId);
+        const QString type = postTypeArchiveKey(m_postType);
         result = co_await m_repository->getPostWithTaxonomy(m_args.taxonomy, m_args.id, genre, type, orderBy, imdb,
                                                             page);
     } else {
-        QString type = archiveKey(m_postType);
+        QString type = postTypeArchiveKey(m_postType);
         if (type.isEmpty())
             type = m_args.postTypes;
         if (type.isEmpty())

@@ -47,8 +47,8 @@ public:
     // The view's events.
     Q_INVOKABLE void load() { add(TaxonomyPostsLoadEvent{}); }
     Q_INVOKABLE void loadMore() { add(TaxonomyPostsLoadMoreEvent{}); }
-    // One control changed: the rest of the filters stay as shown. The type is a kind's archive
-    // key ("movies", "series", "animations", "anime") or "" for all.
+    // One control changed: the rest of the filters stay as shown. The type is a kind's name
+    // ("movie", "series", "animation", "anime") or "" for all.
     Q_INVOKABLE void changeType(const QString &postType);
     Q_INVOKABLE void changeGenre(qint64 genreId);
     Q_INVOKABLE void changeOrder(const QString &orderBy);
@@ -60,14 +60,17 @@ public:
     Q_INVOKABLE void gridMoved(qreal contentY, qreal originY, qreal contentHeight, qreal height);
     static bool wantsMore(const TaxonomyPostsState &state, const GridScroll &scroll);
 
+    // The grid: cards at most 170 wide, 16 between columns; rows 266 high, 32 between rows.
+    Q_INVOKABLE static int columnCount(qreal width) { return gridColumnCount(width, kCellMaxWidth, kColumnSpacing); }
+    static constexpr qreal kCellMaxWidth = 170;
+    static constexpr qreal kColumnSpacing = 16;
+
 private:
     void onLoad();
     void onLoadMore();
     void onFiltersChanged(const TaxonomyPostsFiltersChangedEvent &event);
     QCoro::Task<> fetch(bool anew);
     TaxonomyPostsFiltersView filtersView() const;
-    // A genre's listing: its genre is fixed, the filters cannot change it.
-    bool locksGenre() const { return m_args.taxonomy == QLatin1String("genres"); }
     TaxonomyPostsFiltersChangedEvent currentFilters() const;
     void emitWithPosts(TaxonomyPostsState state);
 

@@ -2,7 +2,7 @@
 
 // Events of TaxonomyPostsBloc.
 
-#include "data/remote/model/videos/post_type.h"
+#include "post_type.h"
 
 #include <QString>
 #include <optional>

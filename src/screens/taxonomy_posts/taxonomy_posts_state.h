@@ -21,7 +21,7 @@ class TaxonomyPostsFiltersView
     Q_PROPERTY(bool lockGenre MEMBER lockGenre)
 
 public:
-    QString postType; // the kind's archive key ("movies", "series", "animations", "anime"), "" = all
+    QString postType; // the kind's name ("movie", "series", "animation", "anime"), "" = all
     qint64 id = 0;    // the genre shown: the listing's own for a genre listing, else the chosen one
     QString orderBy;
     int imdb = 0;

@@ -16,11 +16,7 @@ namespace {
 
 TaxonomyPostsArgs genreArgs(qint64 id, const QString &title = QStringLiteral("درام"))
 {
-    TaxonomyPostsArgs args;
-    args.taxonomy = QStringLiteral("genres");
-    args.id = id;
-    args.title = title;
-    return args;
+    return TaxonomyPostsArgs::forTaxonomy(QStringLiteral("genres"), id, title);
 }
 
 bool settled(const TaxonomyPostsBloc &bloc)
@@ -90,7 +86,7 @@ private Q_SLOTS:
             << QVariant(QVariantMap{{"postTypes", "series,anime"}}) << "type:anime" << "/api/archive/anime"
             << QVariantMap{} << qint64(0) << false;
         QTest::newRow("parameters: the animations chip")
-            << QVariant(QVariantMap{{"postTypes", "series"}}) << "type:animations" << "/api/archive/animations"
+            << QVariant(QVariantMap{{"postTypes", "series"}}) << "type:animation" << "/api/archive/animations"
             << QVariantMap{} << qint64(0) << false;
         QTest::newRow("parameters: a genre")
             << QVariant(QVariantMap{{"postTypes", "series"}}) << "genre:4" << "/api/archive/series"

@@ -3,142 +3,16 @@
 // build, and the main window frame after a successful start. Each screenshot is kept in the
 // build folder ("screenshots/") for a person to look at.
 
+#include "app_window.h"
 #include "config/app_config.h"
 #include "demo_service.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSslError>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QString screenshotPath(const QString &name)
-{
-    const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 6)
-{
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
-        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-// How many pixels of the area have this colour.
-int countColour(const QImage &image, const QRect &area, QRgb colour)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 2) {
-        for (int x = area.left(); x <= area.right(); x += 2)
-            n += near(image.pixel(x, y), colour) ? 1 : 0;
-    }
-    return n;
-}
-
-QByteArray fetch(const QString &url)
-{
-    QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->readAll();
-}
-
-// The application running with its own home folders, looked at and clicked from outside.
-class AppRun
-{
-public:
-    // extraPreferences join the stored preferences; withoutKeyring runs the application with no
-    // session bus, so its protected values live in the preference file.
-    explicit AppRun(const QByteArray &storedAddressText, const QJsonObject &extraPreferences = {}, bool withoutKeyring = false)
-    {
-        const QString config = m_home.filePath(QStringLiteral("config"));
-        QDir().mkpath(config + QStringLiteral("/velmora"));
-        QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
-        QJsonObject preferences = extraPreferences;
-        if (!storedAddressText.isEmpty())
-            preferences.insert(QStringLiteral("urlData"), QString::fromLatin1(storedAddressText));
-        if (!preferences.isEmpty()) {
-            QFile prefs(config + QStringLiteral("/velmora/preferences.json"));
-            prefs.open(QIODevice::WriteOnly);
-            prefs.write(QJsonDocument(preferences).toJson());
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral("state")));
-        env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
-        if (withoutKeyring)
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_app.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/velmora"), {});
-    }
-    ~AppRun()
-    {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.kill();
-            m_app.waitForFinished();
-        }
-    }
-
-    bool started() { return m_app.waitForStarted(); }
-    QProcess &process() { return m_app; }
-    QString homeFile(const QString &relative) const { return m_home.filePath(relative); }
-
-    // A screenshot of the window (1280 × 720, centred on the screen), kept under name.
-    QImage shoot(const QString &name)
-    {
-        const QString shot = screenshotPath(name);
-        QProcess grab;
-        grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
-        grab.waitForFinished(30000);
-        QImage image(shot);
-        if (image.isNull())
-            return {};
-        m_origin = QPoint(image.width() / 2 - 640, image.height() / 2 - 360);
-        return image.copy(m_origin.x(), m_origin.y(), 1280, 720);
-    }
-
-    // A left click at a point of the window.
-    bool click(QPoint inWindow)
-    {
-        const QPoint p = m_origin + inWindow;
-        return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                                  QStringLiteral("click"), QStringLiteral("1")}) == 0;
-    }
-
-    // Moves the pointer to a point of the window.
-    bool hover(QPoint inWindow)
-    {
-        const QPoint p = m_origin + inWindow;
-        return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}) == 0;
-    }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_app;
-    QPoint m_origin;
-};
 
 // Runs the application, waits `waitMs`, takes a screenshot of the window.
 QImage runAndShoot(const QString &name, const QByteArray &storedAddressText, int waitMs)
@@ -179,19 +53,6 @@ bool verticalLine(const QImage &image, int xFrom, int xTo, QRgb colour)
             return true;
     }
     return false;
-}
-
-// The bounding box of the pixels of one colour inside an area.
-QRect boxOfColour(const QImage &image, const QRect &area, QRgb colour)
-{
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (near(image.pixel(x, y), colour))
-                box = box.united(QRect(x, y, 1, 1));
-        }
-    }
-    return box;
 }
 
 } // namespace

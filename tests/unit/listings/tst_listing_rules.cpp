@@ -1,4 +1,5 @@
-// Rules of the catalogue listings that need no service: the search launch argument, the search chips built and cleared, the advanced panel's mapping both ways, the paging trigger,
+// Rules of the catalogue listings that need no service: how a route argument becomes a listing,
+// the search launch argument, the search chips built and cleared, the advanced panel's mapping both ways, the paging trigger,
 // the top-250 card formulas and the categories' cards.
 
 #include "categories/categories_screen_model.h"
@@ -8,6 +9,7 @@
 #include "search/search_advanced_panel.h"
 #include "search/search_filter_chips.h"
 #include "taxonomy_posts/grid_paging.h"
+#include "taxonomy_posts/post_type.h"
 #include "taxonomy_posts/taxonomy_posts_bloc.h"
 #include "taxonomy_posts/taxonomy_posts_state.h"
 #include "top250/top250_bloc.h"
@@ -59,6 +61,72 @@ private Q_SLOTS:
     {
         TempDb::resetForTesting();
         fillTempDb();
+    }
+
+    void taxonomyArgsFromExtra_data()
+    {
+        QTest::addColumn<QVariant>("extra");
+        QTest::addColumn<QVariantList>("expected"); // taxonomy, id, title, postTypes, broadcastStatus,
+                                                    // dlboxType, miniSerial, free, dubbed, orderBy
+        auto row = [](const char *name, QVariant extra, QVariantList expected) {
+            QTest::newRow(name) << extra << expected;
+        };
+        TaxonomyPostsArgs given;
+        given.taxonomy = "actor";
+        given.id = 40;
+        given.title = "x";
+        given.free = "on";
+        row("arguments unchanged", QVariant::fromValue(given), {"actor", 40, "x", "", "", "", "", "on", "", ""});
+        row("a text: the archive of genre 0", QVariant("genres"), {"genres", 0, "آرشیو", "", "", "", "", "", "", ""});
+        row("nothing", QVariant(), {"genres", 0, "آرشیو", "", "", "", "", "", "", ""});
+        row("a list", QVariant(QVariantList{1, 2}), {"genres", 0, "آرشیو", "", "", "", "", "", "", ""});
+        row("taxonomy with an integer id",
+            QVariantMap{{"taxonomy", "genres"}, {"id", 12}, {"title", "درام"}, {"postTypes", "series"}, {"free", true}},
+            {"genres", 12, "درام", "", "", "", "", "", "", ""});
+        row("taxonomy with the text 12", QVariantMap{{"taxonomy", "director"}, {"id", "12"}},
+            {"director", 12, "آرشیو", "", "", "", "", "", "", ""});
+        row("taxonomy with the text x", QVariantMap{{"taxonomy", "genres"}, {"id", "x"}, {"title", "t"}},
+            {"genres", 0, "t", "", "", "", "", "", "", ""});
+        row("taxonomy with a whole JSON number", QVariantMap{{"taxonomy", "actor"}, {"id", 15.0}},
+            {"actor", 15, "آرشیو", "", "", "", "", "", "", ""});
+        row("taxonomy with a fraction", QVariantMap{{"taxonomy", "actor"}, {"id", 15.5}},
+            {"actor", 0, "آرشیو", "", "", "", "", "", "", ""});
+        row("empty taxonomy: parameter form",
+            QVariantMap{{"taxonomy", ""}, {"id", 5}, {"title", "سریال‌های دوبله"}, {"postTypes", "series,anime"},
+                        {"broadcastStatus", "airing"}, {"dlboxType", "dubbed"}, {"orderBy", "imdb_rate"},
+                        {"miniSerial", "1"}, {"free", "true"}, {"dubbed", true}},
+            {"", 0, "سریال‌های دوبله", "series,anime", "airing", "dubbed", "on", "on", "on", "imdb_rate"});
+        row("flags that are not on",
+            QVariantMap{{"miniSerial", false}, {"free", "yes"}, {"dubbed", 1}, {"postTypes", "movies"}},
+            {"", 0, "آرشیو", "movies", "", "", "", "", "", ""});
+        row("a hash", QVariant(QVariantHash{{"taxonomy", "genres"}, {"id", 4}}), {"genres", 4, "آرشیو", "", "", "", "", "", "", ""});
+    }
+    void taxonomyArgsFromExtra()
+    {
+        QFETCH(QVariant, extra);
+        QFETCH(QVariantList, expected);
+        const TaxonomyPostsArgs a = TaxonomyPostsArgs::fromExtra(extra);
+        const QVariantList got{a.taxonomy, a.id,         a.title,  a.postTypes, a.broadcastStatus,
+                               a.dlboxType, a.miniSerial, a.free, a.dubbed,    a.orderBy};
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i)
+            QCOMPARE(got.at(i).toString(), expected.at(i).toString());
+    }
+
+    // The type chips report a kind's name; the service is sent its archive key.
+    void postTypeNamesAndKeys()
+    {
+        const QStringList names{"movie", "series", "animation", "anime"};
+        const QStringList keys{"movies", "series", "animations", "anime"};
+        for (int i = 0; i < names.size(); ++i) {
+            const auto type = postTypeFromName(names.at(i));
+            QVERIFY(type);
+            QCOMPARE(postTypeName(type), names.at(i));
+            QCOMPARE(postTypeArchiveKey(type), keys.at(i));
+        }
+        QVERIFY(!postTypeFromName(""));
+        QVERIFY(!postTypeFromName("movies"));
+        QCOMPARE(postTypeArchiveKey(std::nullopt), QString());
     }
 
     void searchLaunchArgsFromExtra()
