@@ -35,6 +35,7 @@ Item {
         }
     }
 
+    // Children are placed from the reading start (a column does not mirror by itself).
     Column {
         anchors.left: parent.left
         anchors.right: parent.right
@@ -60,6 +61,7 @@ Item {
             horizontalAlignment: Text.AlignLeft
         }
         Flow {
+            anchors.left: parent.left
             width: parent.width
             spacing: 6
             visible: banner.banner.genres.length > 0
@@ -84,6 +86,7 @@ Item {
             }
         }
         Text {
+            anchors.left: parent.left
             width: Math.min(parent.width, 500)
             visible: text.length > 0
             text: banner.banner.summary
@@ -97,6 +100,7 @@ Item {
             horizontalAlignment: Text.AlignJustify
         }
         Row {
+            anchors.left: parent.left
             spacing: 10
             HomeButton {
                 objectName: "playOnline"

@@ -109,7 +109,7 @@ Item {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
-                    lineHeight: 1.1
+                    lineHeight: 0.92
                 }
                 Text {
                     width: parent.width
@@ -188,6 +188,7 @@ Item {
                     horizontalAlignment: Text.AlignJustify
                 }
                 HomeButton {
+                    anchors.left: parent.left
                     text: "اطلاعات بیشتر"
                     onClicked: item.openRequested(item.slide.post)
                 }

@@ -14,6 +14,7 @@ Item {
     id: area
     required property QtObject router
     property QtObject pages: null
+    clip: true
 
     // Page key → its view.
     property var views: ({})

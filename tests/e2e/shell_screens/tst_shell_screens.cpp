@@ -3,58 +3,43 @@
 // build, and the main window frame after a successful start. Each screenshot is kept in the
 // build folder ("screenshots/") for a person to look at.
 
-#include "app_window.h"
+#include "app_run.h"
 #include "config/app_config.h"
-#include "demo_service.h"
 
-#include <QSslError>
 #include <QStandardPaths>
 #include <QTcpSocket>
-#include <QTest>
+
+using namespace shell_test;
 
 namespace {
-
-// Runs the application, waits `waitMs`, takes a screenshot of the window.
-QImage runAndShoot(const QString &name, const QByteArray &storedAddressText, int waitMs)
+// The longest run of one colour on row y between x 0 and 400, extended up and down a column just
+// inside its left edge (clear of the panel's texts) as far as the colour goes.
+QRect panelAt(const QImage &image, int y, QRgb colour)
 {
-    AppRun run(storedAddressText);
-    if (!run.started())
-        return {};
-    QTest::qWait(waitMs);
-    return run.shoot(name);
-}
-
-// Signs the demo subscriber in over the demo's HTTPS API (loopback, its own certificate) and
-// returns the key the application keeps.
-QString signInSubscriber(const DemoService &service)
-{
-    QNetworkAccessManager nam;
-    QNetworkRequest request(QUrl(service.apiBase() + QStringLiteral("/api/login")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader("VELMORA-DESKTOP", "Windows");
-    QNetworkReply *reply = nam.post(request, QByteArray("username=subscriber&password=velmora1234&device_model=shell-test&android_version=1.0.0"));
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &) { reply->ignoreSslErrors(); });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
-    return body.value(QStringLiteral("result")).toObject().value(QStringLiteral("api_key")).toString();
-}
-
-// Whether some column between xFrom and xTo is a vertical line of this colour (rows 100…599).
-bool verticalLine(const QImage &image, int xFrom, int xTo, QRgb colour)
-{
-    for (int x = xFrom; x <= xTo; ++x) {
-        int n = 0;
-        for (int y = 100; y < 600; ++y)
-            n += near(image.pixel(x, y), colour, 3) ? 1 : 0;
-        if (n > 450)
-            return true;
+    int bestLeft = 0;
+    int bestLength = 0;
+    for (int x = 0, length = 0; x < 400; ++x) {
+        length = near(image.pixel(x, y), colour) ? length + 1 : 0;
+        if (length > bestLength) {
+            bestLength = length;
+            bestLeft = x - length + 1;
+        }
     }
-    return false;
+    if (bestLength == 0)
+        return {};
+    const int mid = bestLeft + qMin(6, bestLength / 2);
+    int top = y;
+    int bottom = y;
+    while (top > 40 && near(image.pixel(mid, top - 1), colour))
+        --top;
+    while (bottom < 600 && near(image.pixel(mid, bottom + 1), colour))
+        ++bottom;
+    return QRect(bestLeft, top, bestLength, bottom - top + 1);
 }
 
+// The header between its search button and its links: nothing but the frame's background.
+const QRect kHeaderMiddle(220, 8, 260, 36);
+const QRgb kFrameBackground = qRgb(0x0B, 0x0B, 0x0D);
 } // namespace
 
 class TestShellScreens : public QObject
@@ -157,7 +142,7 @@ private Q_SLOTS:
         QImage w;
         // Signed in: the profile button replaces the accent sign-in button at the header's end.
         QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("main_frame_signed_in"))).isNull()
-                                     && countColour(w, QRect(300, 200, 600, 300), qRgb(0x0B, 0x0B, 0x0D)) > 20000,
+                                     && countColour(w, kHeaderMiddle, kFrameBackground) > 2000,
                                  20000);
         QVERIFY(verticalLine(w, 1196, 1204, border));  // the 80-wide sidebar's edge
         QVERIFY(!verticalLine(w, 1008, 1020, border));
@@ -183,14 +168,16 @@ private Q_SLOTS:
         QVERIFY(run.hover(QPoint(150, 300)));
         QTest::qWait(600);
         w = run.shoot(QStringLiteral("main_frame_profile_menu"));
-        const QRect panel = boxOfColour(w, QRect(0, 40, 400, 500), qRgb(0x2B, 0x2B, 0x2B));
+        // The panel: the longest run of its colour on a row through it (the page beside it may
+        // hold pixels of that colour too), as high as that colour reaches in its middle column.
+        const QRect panel = panelAt(w, 240, qRgb(0x2B, 0x2B, 0x2B));
         QVERIFY2(panel.isValid() && panel.height() > 300, "the menu panel is open");
         QVERIFY2(qAbs(panel.left() - 11) <= 3 && qAbs(panel.width() - 280) <= 4,
                  qPrintable(QStringLiteral("panel at %1, %2 wide").arg(panel.left()).arg(panel.width())));
         QVERIFY(run.hover(QPoint(700, 500)));
         QTest::qWait(600);
         w = run.shoot(QStringLiteral("main_frame_profile_menu_closed"));
-        QVERIFY(!boxOfColour(w, QRect(0, 40, 400, 500), qRgb(0x2B, 0x2B, 0x2B)).isValid());
+        QVERIFY(panelAt(w, 240, qRgb(0x2B, 0x2B, 0x2B)).width() < 100);
     }
 
     // While the start-up bundle is on its way the splash shows: the logo on black, no dialog.
@@ -219,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(!w.isNull());
         // Frame background, the 80-wide sidebar on the right with its border, and the signed-out
         // header button in the accent colour at the left end of the header.
-        QVERIFY(countColour(w, QRect(300, 200, 600, 300), qRgb(0x0B, 0x0B, 0x0D)) > 20000);
+        QVERIFY(countColour(w, kHeaderMiddle, kFrameBackground) > 2000);
         QVERIFY(verticalLine(w, 1196, 1204, qRgb(0x1B, 0x1B, 0x22)));
         QVERIFY(countColour(w, QRect(0, 0, 200, 54), qRgb(0x29, 0xB6, 0xF6)) > 300);
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The real application in a real window (Xvfb), for tests that look at it through screenshots
-// and click it from outside (xdotool): started with its own home folders and stored
-// preferences; its window is 1280 × 720, centred on the screen. Screenshots are kept in the
-// build folder ("screenshots/") for a person to look at. Tests using it carry RESOURCE_LOCK
-// display: one window-showing test at a time.
+// The real application in a real window (Xvfb), looked at through screenshots and driven from
+// outside with xdotool, for the tests that look at whole screens. Screenshots are kept in the
+// build folder ("screenshots/") for a person to look at.
+
+#include "demo_service.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -12,12 +12,15 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QPoint>
+#include <QSslError>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace shell_test {
 
 inline QString screenshotPath(const QString &name)
 {
@@ -121,6 +124,23 @@ public:
                                   QStringLiteral("click"), QStringLiteral("1")}) == 0;
     }
 
+    // Drags with the left button from one point of the window to another in small steps, then
+    // rests before the release so that nothing is flicked.
+    bool drag(QPoint from, QPoint to)
+    {
+        const QPoint a = m_origin + from;
+        bool ok = QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QString::number(a.x()), QString::number(a.y()),
+                                     QStringLiteral("mousedown"), QStringLiteral("1")}) == 0;
+        for (int i = 1; i <= 10; ++i) {
+            const QPoint p = a + (to - from) * i / 10;
+            ok = ok && QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}) == 0;
+            QTest::qWait(30);
+        }
+        QTest::qWait(400);
+        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}) == 0 && ok;
+    }
+
     // Moves the pointer to a point of the window.
     bool hover(QPoint inWindow)
     {
@@ -153,6 +173,47 @@ private:
     QPoint m_origin;
 };
 
+// Runs the application, waits `waitMs`, takes a screenshot of the window.
+inline QImage runAndShoot(const QString &name, const QByteArray &storedAddressText, int waitMs)
+{
+    AppRun run(storedAddressText);
+    if (!run.started())
+        return {};
+    QTest::qWait(waitMs);
+    return run.shoot(name);
+}
+
+// Signs the demo subscriber in over the demo's HTTPS API (loopback, its own certificate) and
+// returns the key the application keeps.
+inline QString signInSubscriber(const DemoService &service)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(service.apiBase() + QStringLiteral("/api/login")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setRawHeader("VELMORA-DESKTOP", "Windows");
+    QNetworkReply *reply = nam.post(request, QByteArray("username=subscriber&password=velmora1234&device_model=shell-test&android_version=1.0.0"));
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &) { reply->ignoreSslErrors(); });
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+    return body.value(QStringLiteral("result")).toObject().value(QStringLiteral("api_key")).toString();
+}
+
+// Whether some column between xFrom and xTo is a vertical line of this colour (rows 100…599).
+inline bool verticalLine(const QImage &image, int xFrom, int xTo, QRgb colour)
+{
+    for (int x = xFrom; x <= xTo; ++x) {
+        int n = 0;
+        for (int y = 100; y < 600; ++y)
+            n += near(image.pixel(x, y), colour, 3) ? 1 : 0;
+        if (n > 450)
+            return true;
+    }
+    return false;
+}
+
 // The bounding box of the pixels of one colour inside an area.
 inline QRect boxOfColour(const QImage &image, const QRect &area, QRgb colour)
 {
@@ -165,3 +226,5 @@ inline QRect boxOfColour(const QImage &image, const QRect &area, QRgb colour)
     }
     return box;
 }
+
+} // namespace shell_test

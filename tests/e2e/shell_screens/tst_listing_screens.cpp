@@ -3,11 +3,12 @@
 // (and its filters), the search with typed text, chips and the advanced panel, and both top-250
 // lists from the sidebar.
 
-#include "app_window.h"
-#include "demo_service.h"
+#include "app_run.h"
 
 #include <QStandardPaths>
 #include <QTest>
+
+using namespace shell_test;
 
 namespace {
 
