@@ -17,10 +17,21 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslError>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace shell_test {
+
+// Why a test that clicks the window cannot run here (no display, no xdotool); empty when it can.
+inline QString missingWindowTools()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QStringLiteral("needs an X display (the test command starts Xvfb)");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return QStringLiteral("needs xdotool (installed by the test command)");
+    return {};
+}
 
 inline QString screenshotPath(const QString &name)
 {

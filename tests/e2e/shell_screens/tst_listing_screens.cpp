@@ -5,7 +5,6 @@
 
 #include "app_run.h"
 
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace shell_test;
@@ -96,10 +95,8 @@ class TestListingScreens : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs an X display (the test command starts Xvfb)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("needs xdotool (installed by the test command)");
+        if (const QString missing = missingWindowTools(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QVERIFY2(m_service.start(), qPrintable(m_service.log()));
         const QByteArray text = fetch(m_service.linkUrl() + QStringLiteral("/"));
         QVERIFY(!text.isEmpty());
