@@ -112,6 +112,28 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_run.reset(); }
 
+    // A home strip's "مشاهده همه" opens its listing (the newest films: the parameter form) with
+    // the filter bar and the grid; the back button returns home.
+    void listingFromAHomeStrip()
+    {
+        const QImage home = m_run->shoot(QStringLiteral("listings_home_strip"));
+        // The first strip's "مشاهده همه", at the reading end of its heading row near the bottom.
+        const auto rows = inkRuns(home, QRect(20, 600, 200, 110), Qt::Vertical, 4);
+        QVERIFY(!rows.isEmpty());
+        const auto cols = inkRuns(home, QRect(20, rows.first().first, 200, rows.first().second - rows.first().first + 1),
+                                  Qt::Horizontal, 12);
+        QVERIFY(!cols.isEmpty());
+        QVERIFY(m_run->click(centreOf(cols.first(), (rows.first().first + rows.first().second) / 2)));
+        QTest::qWait(3000);
+        const QImage w = m_run->shoot(QStringLiteral("taxonomy_posts_view_all"));
+        // The filter bar's selected chip ("همه") and a grid of cards below it.
+        QVERIFY(boxOfColour(w, QRect(20, 100, 1170, 120), Theme::accent).width() > 150);
+        QVERIFY(countColour(w, QRect(40, 300, 1120, 200), kFrame) < 20000);
+        // The back button, at the reading start of the title row.
+        QVERIFY(m_run->click(QPoint(1176 - 20, 98)));
+        QTest::qWait(1500);
+    }
+
     // The categories, from the header's "دسته‌بندی" (the leftmost of its three links).
     void categories()
     {
