@@ -5,6 +5,12 @@
 #include "platform/single_instance.h"
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
+#include "categories/categories_screen_model.h"
+#include "home/home_screen_controller.h"
+#include "search/search_bloc.h"
+#include "search/search_screen_controller.h"
+#include "taxonomy_posts/taxonomy_posts_bloc.h"
+#include "top250/top250_bloc.h"
 #include "main/main_frame.h"
 #include "splash/splash_bloc.h"
 #include "splash/splash_screen_controller.h"
@@ -109,4 +115,41 @@ QObject *BootstrapController::createMainFrame(QObject *owner) const
     if (!m_ready)
         return nullptr;
     return new MainFrame(locator().get<UserRepository>(), locator().get<VideoRepository>(), owner);
+}
+
+QObject *BootstrapController::createHomeScreen(QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    return new HomeScreenController(owner);
+}
+
+QObject *BootstrapController::createCategoriesScreen(QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    return new CategoriesScreenModel(owner);
+}
+
+QObject *BootstrapController::createTaxonomyPostsBloc(const QVariant &argument, QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    return new TaxonomyPostsBloc(locator().get<VideoRepository>(), TaxonomyPostsArgs::fromExtra(argument), owner);
+}
+
+QObject *BootstrapController::createSearchScreen(const QVariant &argument, QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    auto *bloc = new SearchBloc(locator().get<VideoRepository>(), owner);
+    return new SearchScreenController(bloc, argument, owner);
+}
+
+QObject *BootstrapController::createTop250Bloc(const QString &kind, QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    const Top250Type type = kind == QLatin1String("series") ? Top250Type::series : Top250Type::movies;
+    return new Top250Bloc(locator().get<VideoRepository>(), type, owner);
 }

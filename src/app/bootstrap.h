@@ -26,6 +26,15 @@ public:
     QObject *splash() const { return m_splash; }
     // A fresh main-window frame state, owned by `owner` (the frame view).
     Q_INVOKABLE QObject *createMainFrame(QObject *owner) const;
+    // The home page's state for one visit, owned by `owner` (the page's view).
+    Q_INVOKABLE QObject *createHomeScreen(QObject *owner) const;
+    // The listings' holders for one visit, owned by `owner` (the page's view): the categories;
+    // a taxonomy listing for the route argument; the search screen's state for the route
+    // argument, with its SearchBloc as `bloc`; a top-250 list, "movies" or "series".
+    Q_INVOKABLE QObject *createCategoriesScreen(QObject *owner) const;
+    Q_INVOKABLE QObject *createTaxonomyPostsBloc(const QVariant &argument, QObject *owner) const;
+    Q_INVOKABLE QObject *createSearchScreen(const QVariant &argument, QObject *owner) const;
+    Q_INVOKABLE QObject *createTop250Bloc(const QString &kind, QObject *owner) const;
     // The splash screen's own state for one visit, owned by `owner` (the splash view).
     Q_INVOKABLE QObject *createSplashScreen(QObject *owner) const;
     QObject *router() const { return m_router; }

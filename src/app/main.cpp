@@ -8,6 +8,7 @@
 #include "splash/splash_state.h"
 #include "state/image_cache.h"
 #include "state/snackbar_controller.h"
+#include "state/view_types.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setApplicationVersion(QString::fromLatin1(config::kVersion));
     qmlRegisterSingletonInstance("Velmora.Core", 1, 0, "Snackbar", &SnackbarController::instance());
+    registerSharedViewTypes();
     qmlRegisterUncreatableMetaObject(SplashState::staticMetaObject, "Velmora.Core", 1, 0, "SplashState", QString());
     qmlRegisterUncreatableMetaObject(UpdateDownloadState::staticMetaObject, "Velmora.Core", 1, 0, "UpdateDownloadState", QString());
 

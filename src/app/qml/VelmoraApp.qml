@@ -43,11 +43,18 @@ Rectangle {
             id: mainScreen
             router: app.router
             frame: app.frames.createMainFrame(mainScreen)
+            pages: framePages
         }
     }
     Component {
         id: windowPage
         WindowPagePlaceholder { router: app.router }
+    }
+
+    FramePages {
+        id: framePages
+        router: app.router
+        frames: app.frames
     }
 
     VelmoraSnackbarHost {

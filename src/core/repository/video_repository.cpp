@@ -96,7 +96,7 @@ QCoro::Task<DataState<QList<Post>>> VideoRepository::getTop250Series()
 }
 
 QCoro::Task<DataState<QList<Post>>> VideoRepository::search(QString query, QPointer<CancelToken> cancel, int page,
-                                                            SearchFilters filters)
+                                                            SearchOptions filters)
 {
     SearchQuery q;
     q.s = std::move(query);

@@ -21,8 +21,9 @@ class WatchedEpisodeDao;
 class WatchedMovieDao;
 class WatchingEpisodeDao;
 
-// The named filters of a search, with their defaults.
-struct SearchFilters
+// The named filters of a search request, with their defaults (the screen's SearchFilters differ:
+// they start sorted by "date").
+struct SearchOptions
 {
     QString actor;
     QString ageRate;
@@ -55,7 +56,7 @@ public:
     QCoro::Task<DataState<QList<Post>>> getTop250Series();
     // A cancelled search ends as DataError with the client's cancellation text.
     QCoro::Task<DataState<QList<Post>>> search(QString query, QPointer<CancelToken> cancel, int page,
-                                               SearchFilters filters = {});
+                                               SearchOptions filters = {});
     QCoro::Task<DataState<PostDetails>> getPostDetails(qint64 postId);
     QCoro::Task<DataState<LikeInfo>> likePost(qint64 postId, QString action);
     QCoro::Task<DataState<QList<Comment>>> getComments(qint64 postId, int page);

@@ -10,6 +10,8 @@ Rectangle {
     id: root
     required property QtObject router
     required property QtObject frame
+    // The views of the frame's pages by path (see FramePageArea).
+    property QtObject pages: null
     // Expansion of the sidebar, 0 collapsed to 1 expanded.
     property real t: 0
     readonly property real collapsedWidth: 80
@@ -47,21 +49,14 @@ Rectangle {
             router: root.router
         }
 
-        Item {
+        // The routed page, one view per page of the frame's stack.
+        FramePageArea {
             anchors.top: header.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            // The page: its placeholder when its argument is missing; until the page's screen
-            // exists, its path.
-            Text {
-                anchors.centerIn: parent
-                text: root.router.placeholderTitle.length > 0 ? root.router.placeholderTitle : root.router.location
-                color: Theme.desktopMutedColor
-                font.family: Theme.dana
-                font.pixelSize: 16
-                font.weight: Font.Medium
-            }
+            router: root.router
+            pages: root.pages
         }
     }
 

@@ -3,208 +3,43 @@
 // build, and the main window frame after a successful start. Each screenshot is kept in the
 // build folder ("screenshots/") for a person to look at.
 
+#include "app_run.h"
 #include "config/app_config.h"
-#include "demo_service.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSslError>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QTest>
-#include <functional>
+
+using namespace shell_test;
 
 namespace {
-
-QString screenshotPath(const QString &name)
+// The longest run of one colour on row y between x 0 and 400, extended up and down a column just
+// inside its left edge (clear of the panel's texts) as far as the colour goes.
+QRect panelAt(const QImage &image, int y, QRgb colour)
 {
-    const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 6)
-{
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
-        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-// How many pixels of the area have this colour.
-int countColour(const QImage &image, const QRect &area, QRgb colour)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 2) {
-        for (int x = area.left(); x <= area.right(); x += 2)
-            n += near(image.pixel(x, y), colour) ? 1 : 0;
-    }
-    return n;
-}
-
-QByteArray fetch(const QString &url)
-{
-    QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->readAll();
-}
-
-// The application running with its own home folders, looked at and clicked from outside.
-class AppRun
-{
-public:
-    // extraPreferences join the stored preferences; withoutKeyring runs the application with no
-    // session bus, so its protected values live in the preference file.
-    explicit AppRun(const QByteArray &storedAddressText, const QJsonObject &extraPreferences = {}, bool withoutKeyring = false)
-    {
-        const QString config = m_home.filePath(QStringLiteral("config"));
-        QDir().mkpath(config + QStringLiteral("/velmora"));
-        QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
-        QJsonObject preferences = extraPreferences;
-        if (!storedAddressText.isEmpty())
-            preferences.insert(QStringLiteral("urlData"), QString::fromLatin1(storedAddressText));
-        if (!preferences.isEmpty()) {
-            QFile prefs(config + QStringLiteral("/velmora/preferences.json"));
-            prefs.open(QIODevice::WriteOnly);
-            prefs.write(QJsonDocument(preferences).toJson());
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral("state")));
-        env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
-        if (withoutKeyring)
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_app.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/velmora"), {});
-    }
-    ~AppRun()
-    {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.kill();
-            m_app.waitForFinished();
+    int bestLeft = 0;
+    int bestLength = 0;
+    for (int x = 0, length = 0; x < 400; ++x) {
+        length = near(image.pixel(x, y), colour) ? length + 1 : 0;
+        if (length > bestLength) {
+            bestLength = length;
+            bestLeft = x - length + 1;
         }
     }
-
-    bool started() { return m_app.waitForStarted(); }
-    QProcess &process() { return m_app; }
-    QString homeFile(const QString &relative) const { return m_home.filePath(relative); }
-
-    // A screenshot of the window (1280 × 720, centred on the screen), kept under name.
-    QImage shoot(const QString &name)
-    {
-        const QString shot = screenshotPath(name);
-        QProcess grab;
-        grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
-        grab.waitForFinished(30000);
-        QImage image(shot);
-        if (image.isNull())
-            return {};
-        m_origin = QPoint(image.width() / 2 - 640, image.height() / 2 - 360);
-        return image.copy(m_origin.x(), m_origin.y(), 1280, 720);
-    }
-
-    // A left click at a point of the window.
-    bool click(QPoint inWindow)
-    {
-        const QPoint p = m_origin + inWindow;
-        return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                                  QStringLiteral("click"), QStringLiteral("1")}) == 0;
-    }
-
-    // Moves the pointer to a point of the window.
-    bool hover(QPoint inWindow)
-    {
-        const QPoint p = m_origin + inWindow;
-        return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}) == 0;
-    }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_app;
-    QPoint m_origin;
-};
-
-// Runs the application, waits `waitMs`, takes a screenshot of the window.
-// Starts the application and photographs its window until `shows` holds (at most timeoutMs: a
-// loaded machine may take a while to reach the screen); the last picture is returned either way.
-QImage runAndShoot(const QString &name, const QByteArray &storedAddressText, int timeoutMs,
-                   const std::function<bool(const QImage &)> &shows)
-{
-    AppRun run(storedAddressText);
-    if (!run.started())
+    if (bestLength == 0)
         return {};
-    QElapsedTimer clock;
-    clock.start();
-    QImage shot;
-    do {
-        QTest::qWait(500);
-        shot = run.shoot(name);
-    } while (!(!shot.isNull() && shows(shot)) && clock.elapsed() < timeoutMs);
-    return shot;
+    const int mid = bestLeft + qMin(6, bestLength / 2);
+    int top = y;
+    int bottom = y;
+    while (top > 40 && near(image.pixel(mid, top - 1), colour))
+        --top;
+    while (bottom < 600 && near(image.pixel(mid, bottom + 1), colour))
+        ++bottom;
+    return QRect(bestLeft, top, bestLength, bottom - top + 1);
 }
 
-// Signs the demo subscriber in over the demo's HTTPS API (loopback, its own certificate) and
-// returns the key the application keeps.
-QString signInSubscriber(const DemoService &service)
-{
-    QNetworkAccessManager nam;
-    QNetworkRequest request(QUrl(service.apiBase() + QStringLiteral("/api/login")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader("VELMORA-DESKTOP", "Windows");
-    QNetworkReply *reply = nam.post(request, QByteArray("username=subscriber&password=velmora1234&device_model=shell-test&android_version=1.0.0"));
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &) { reply->ignoreSslErrors(); });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
-    return body.value(QStringLiteral("result")).toObject().value(QStringLiteral("api_key")).toString();
-}
-
-// Whether some column between xFrom and xTo is a vertical line of this colour (rows 100…599).
-bool verticalLine(const QImage &image, int xFrom, int xTo, QRgb colour)
-{
-    for (int x = xFrom; x <= xTo; ++x) {
-        int n = 0;
-        for (int y = 100; y < 600; ++y)
-            n += near(image.pixel(x, y), colour, 3) ? 1 : 0;
-        if (n > 450)
-            return true;
-    }
-    return false;
-}
-
-// The bounding box of the pixels of one colour inside an area.
-QRect boxOfColour(const QImage &image, const QRect &area, QRgb colour)
-{
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (near(image.pixel(x, y), colour))
-                box = box.united(QRect(x, y, 1, 1));
-        }
-    }
-    return box;
-}
-
+// The header between its search button and its links: nothing but the frame's background.
+const QRect kHeaderMiddle(220, 8, 260, 36);
+const QRgb kFrameBackground = qRgb(0x0B, 0x0B, 0x0D);
 } // namespace
 
 class TestShellScreens : public QObject
@@ -313,7 +148,7 @@ private Q_SLOTS:
         QImage w;
         // Signed in: the profile button replaces the accent sign-in button at the header's end.
         QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("main_frame_signed_in"))).isNull()
-                                     && countColour(w, QRect(300, 200, 600, 300), qRgb(0x0B, 0x0B, 0x0D)) > 20000,
+                                     && countColour(w, kHeaderMiddle, kFrameBackground) > 2000,
                                  20000);
         QVERIFY(verticalLine(w, 1196, 1204, border));  // the 80-wide sidebar's edge
         QVERIFY(!verticalLine(w, 1008, 1020, border));
@@ -339,14 +174,16 @@ private Q_SLOTS:
         QVERIFY(run.hover(QPoint(150, 300)));
         QTest::qWait(600);
         w = run.shoot(QStringLiteral("main_frame_profile_menu"));
-        const QRect panel = boxOfColour(w, QRect(0, 40, 400, 500), qRgb(0x2B, 0x2B, 0x2B));
+        // The panel: the longest run of its colour on a row through it (the page beside it may
+        // hold pixels of that colour too), as high as that colour reaches in its middle column.
+        const QRect panel = panelAt(w, 240, qRgb(0x2B, 0x2B, 0x2B));
         QVERIFY2(panel.isValid() && panel.height() > 300, "the menu panel is open");
         QVERIFY2(qAbs(panel.left() - 11) <= 3 && qAbs(panel.width() - 280) <= 4,
                  qPrintable(QStringLiteral("panel at %1, %2 wide").arg(panel.left()).arg(panel.width())));
         QVERIFY(run.hover(QPoint(700, 500)));
         QTest::qWait(600);
         w = run.shoot(QStringLiteral("main_frame_profile_menu_closed"));
-        QVERIFY(!boxOfColour(w, QRect(0, 40, 400, 500), qRgb(0x2B, 0x2B, 0x2B)).isValid());
+        QVERIFY(panelAt(w, 240, qRgb(0x2B, 0x2B, 0x2B)).width() < 100);
     }
 
     // While the start-up bundle is on its way the splash shows: the logo on black, no dialog.
@@ -379,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(!w.isNull());
         // Frame background, the 80-wide sidebar on the right with its border, and the signed-out
         // header button in the accent colour at the left end of the header.
-        QVERIFY(countColour(w, QRect(300, 200, 600, 300), qRgb(0x0B, 0x0B, 0x0D)) > 20000);
+        QVERIFY(countColour(w, kHeaderMiddle, kFrameBackground) > 2000);
         QVERIFY(verticalLine(w, 1196, 1204, qRgb(0x1B, 0x1B, 0x22)));
         QVERIFY(countColour(w, QRect(0, 0, 200, 54), qRgb(0x29, 0xB6, 0xF6)) > 300);
 

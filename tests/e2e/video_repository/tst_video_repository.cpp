@@ -67,7 +67,7 @@ const QMap<QString, Operation> &operations()
         {"search", [](VideoRepository &r) { return summarize(QCoro::waitFor(r.search("matrix", nullptr, 1))); }},
         {"searchFiltered",
          [](VideoRepository &r) {
-             SearchFilters f;
+             SearchOptions f;
              f.type = "movies";
              f.genreId = 4;
              f.imdb = 7;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMetaProperty>
 #include <QVariant>
+#include <algorithm>
 
 template <typename T>
 class GadgetListModel : public QAbstractListModel
@@ -32,6 +33,27 @@ public:
         beginResetModel();
         m_items = std::move(items);
         endResetModel();
+    }
+
+    // Replaces the list with `items`: when they begin with the current items, only the rest is
+    // inserted (a view keeps its position and its delegates); otherwise one model reset.
+    void sync(QList<T> items)
+    {
+        const qsizetype old = m_items.size();
+        const bool extends = items.size() >= old
+            && (items.constData() == m_items.constData()
+                || std::equal(m_items.cbegin(), m_items.cend(), items.cbegin()));
+        if (!extends) {
+            setItems(std::move(items));
+            return;
+        }
+        if (items.size() == old) {
+            m_items = std::move(items);
+            return;
+        }
+        beginInsertRows({}, int(old), int(items.size() - 1));
+        m_items = std::move(items);
+        endInsertRows();
     }
 
     int rowCount(const QModelIndex &parent = {}) const override

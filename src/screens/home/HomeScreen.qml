@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora.Ui
+
+// The home page: the sections of the home list one under the other (slider, single-title
+// banners, strips of title cards), 24 pixels of space at the end, over the page background.
+// Sections are built 1200 pixels ahead of the view and released behind it.
+Rectangle {
+    id: page
+    required property QtObject router
+    required property QtObject controller
+    color: Theme.desktopBgColor
+
+    Connections {
+        target: page.controller
+        function onPushRequested(path, argument) { page.router.push(path, argument) }
+    }
+
+    ListView {
+        id: list
+        objectName: "homeSections"
+        anchors.fill: parent
+        model: page.controller ? page.controller.sections : null
+        cacheBuffer: 1200
+        boundsBehavior: Flickable.StopAtBounds
+        footer: Item { width: 1; height: 24 }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        delegate: Loader {
+            id: section
+            required property int index
+            required property string kind
+            required property string name
+            required property QtObject slider
+            required property var banner
+            required property QtObject posts
+            width: ListView.view.width
+            sourceComponent: kind === "slider" ? sliderSection : kind === "single" ? singleSection : listSection
+
+            Component {
+                id: sliderSection
+                HomeSlider {
+                    controller: section.slider
+                    onOpenRequested: post => page.controller.openPost(post)
+                }
+            }
+            Component {
+                id: singleSection
+                HomeSingleSection {
+                    banner: section.banner
+                    onOpenRequested: post => page.controller.openPost(post)
+                }
+            }
+            Component {
+                id: listSection
+                HomeListSection {
+                    name: section.name
+                    posts: section.posts
+                    router: page.router
+                    onViewAllRequested: page.controller.openViewAll(section.index)
+                }
+            }
+        }
+    }
+}
