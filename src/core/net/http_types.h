@@ -2,11 +2,12 @@
 
 // Values that travel between the request layer and the HTTP clients.
 
+#include "net/cancel_token.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -67,25 +68,4 @@ struct HttpOutcome
     bool failed = false;
     std::optional<HttpResponse> response; // on failure: the error response, when there was one
     QString clientMessage;                // the client's own text for a failure
-};
-
-// Lets a caller abandon a request in flight. The request then fails as cancelled.
-class CancelToken : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    bool isCancelled() const { return m_cancelled; }
-    void cancel()
-    {
-        if (m_cancelled)
-            return;
-        m_cancelled = true;
-        Q_EMIT cancelled();
-    }
-Q_SIGNALS:
-    void cancelled();
-
-private:
-    bool m_cancelled = false;
 };

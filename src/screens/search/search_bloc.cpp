@@ -1,6 +1,6 @@
 #include "search_bloc.h"
 
-#include "net/http_types.h"
+#include "net/cancel_token.h"
 #include "repository/video_repository.h"
 
 using Kind = SearchState::Kind;
