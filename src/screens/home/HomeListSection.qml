@@ -12,6 +12,8 @@ Item {
     property QtObject posts
     property QtObject router
     signal viewAllRequested()
+    // The cards are built and measured.
+    readonly property bool laidOut: cards.count > 0 && cards.contentWidth > 0
 
     readonly property real sidePadding: 32
     implicitHeight: header.height + 12 + cards.height + 20

@@ -16,6 +16,20 @@ Rectangle {
         function onPushRequested(path, argument) { page.router.push(path, argument) }
     }
 
+    // The first frame on screen with a strip's cards in it is marked as shown: once a strip has
+    // laid out its cards (1), a frame synchronised after that (2), then that frame's swap.
+    property int shownStep: 0
+    Connections {
+        target: page.shownStep > 0 ? page.Window.window : null
+        function onAfterSynchronizing() { if (page.shownStep === 1) page.shownStep = 2 }
+        function onFrameSwapped() {
+            if (page.shownStep !== 2)
+                return
+            page.shownStep = 0
+            page.controller.markShown()
+        }
+    }
+
     ListView {
         id: list
         objectName: "homeSections"
@@ -54,6 +68,7 @@ Rectangle {
             Component {
                 id: listSection
                 HomeListSection {
+                    onLaidOutChanged: if (laidOut && page.shownStep === 0) page.shownStep = 1
                     name: section.name
                     posts: section.posts
                     router: page.router

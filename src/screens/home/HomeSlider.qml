@@ -12,9 +12,18 @@ Item {
     height: 590
     clip: true
 
+    // A slider scrolled out of the page, or on a page covered by another, does not play.
+    Binding {
+        target: slider.controller
+        property: "shown"
+        value: slider.visible
+    }
+    Component.onDestruction: if (slider.controller) slider.controller.shown = false
+
+    // Only the slide on screen and its two neighbours are built.
     Repeater {
         model: slider.controller.count
-        delegate: HomeSliderItem {
+        delegate: Loader {
             id: slideItem
             required property int index
             readonly property real offset: slider.controller.offsetAt(index, slider.controller.position)
@@ -22,12 +31,13 @@ Item {
             width: slider.width
             height: slider.height
             visible: Math.abs(offset) < 1
-            // The slide on screen and its two neighbours keep their pictures.
-            picturesLoaded: Math.abs(offset) <= 1.001
-            slide: slider.controller.slides[index]
-            layout: slider.controller.layout(slider.width, height - 130)
-            controller: slider.controller
-            onOpenRequested: post => slider.openRequested(post)
+            active: Math.abs(offset) <= 1.001
+            sourceComponent: HomeSliderItem {
+                slide: slider.controller.slides[slideItem.index]
+                layout: slider.controller.layout(slider.width, slider.height - 130)
+                controller: slider.controller
+                onOpenRequested: post => slider.openRequested(post)
+            }
         }
     }
 

@@ -13,7 +13,6 @@ Item {
     // posterVisible, posterWidth, posterHeight, posterRadius}.
     property var layout
     property QtObject controller
-    property bool picturesLoaded: true
     signal openRequested(var post)
 
     readonly property real panelTop: 40
@@ -21,7 +20,7 @@ Item {
 
     NetworkImage {
         anchors.fill: parent
-        source: item.picturesLoaded ? item.slide.picture : ""
+        source: item.slide.picture
         placeholderColor: Theme.desktopBgColor
     }
     // Towards the page background: from the bottom, and from the reading start under the panel.
@@ -214,7 +213,7 @@ Item {
             }
             NetworkImage {
                 anchors.fill: parent
-                source: item.picturesLoaded && item.layout.posterVisible ? item.slide.poster : ""
+                source: item.layout.posterVisible ? item.slide.poster : ""
                 placeholderColor: "#17171C"
             }
         }

@@ -1,5 +1,6 @@
 #include "home/home_screen_controller.h"
 
+#include "common/logging.h"
 #include "data/local/temp_db.h"
 #include "home/home_slider.h"
 #include "home/home_texts.h"
@@ -126,4 +127,12 @@ void HomeScreenController::openViewAll(int row)
 {
     if (const auto args = m_sections.viewAllArgs(row))
         Q_EMIT pushRequested(QStringLiteral("/taxonomy-posts"), QVariant::fromValue(*args));
+}
+
+void HomeScreenController::markShown()
+{
+    if (m_shownMarked)
+        return;
+    m_shownMarked = true;
+    qCDebug(lcUi) << "Home page shown";
 }

@@ -74,6 +74,10 @@ public:
     Q_INVOKABLE void openPost(const QVariant &post);
     // A strip's "view all": the listing of that strip.
     Q_INVOKABLE void openViewAll(int row);
+    // The first frame with the strips laid out is on screen: says so once in the debug log
+    // ("Home page shown", category velmora.ui; the start-up benchmark waits for it).
+    Q_INVOKABLE void markShown();
+    bool shownMarked() const { return m_shownMarked; }
 
 Q_SIGNALS:
     // Push `path` with `argument` on the router.
@@ -81,5 +85,6 @@ Q_SIGNALS:
 
 private:
     HomeSectionsModel m_sections;
+    bool m_shownMarked = false;
     ObservableValue<QList<HomeSection>>::ListenerId m_listener = 0;
 };

@@ -102,9 +102,29 @@ void HomeSliderController::holdAutoPlay()
     Q_EMIT autoPlayingChanged();
 }
 
+void HomeSliderController::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    Q_EMIT shownChanged();
+    if (m_shown) {
+        resumeAutoPlay();
+        return;
+    }
+    holdAutoPlay();
+    // No view animates the move any more: it arrives at once.
+    if (m_moving)
+        setPosition(m_target);
+    m_moving = false;
+    m_manualMove = false;
+    m_dragging = false;
+    m_pressed = false;
+}
+
 void HomeSliderController::resumeAutoPlay()
 {
-    if (!loops() || m_pressed || m_manualMove)
+    if (!loops() || !m_shown || m_pressed || m_manualMove)
         return;
     m_timer.start();
     Q_EMIT autoPlayingChanged();

@@ -63,6 +63,9 @@ class HomeSliderController : public QObject
     // More than one slide: looping, automatic play, arrows and dots.
     Q_PROPERTY(bool loops READ loops CONSTANT)
     Q_PROPERTY(bool autoPlaying READ autoPlaying NOTIFY autoPlayingChanged)
+    // Whether the slider is on a page that shows (the view sets it): a hidden slider does not
+    // play, and a move under way when it hides ends at once.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
     static constexpr int kAutoPlayIntervalMs = 5000;
@@ -80,6 +83,8 @@ public:
     int currentIndex() const { return m_currentIndex; }
     bool loops() const { return count() > 1; }
     bool autoPlaying() const { return m_timer.isActive(); }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
     const QTimer &autoPlayTimer() const { return m_timer; }
 
     // Slide k's distance from the view in slide widths, in [-count/2, count/2): 0 shows it, -1
@@ -112,6 +117,7 @@ Q_SIGNALS:
     void positionChanged();
     void currentIndexChanged();
     void autoPlayingChanged();
+    void shownChanged();
     // Animate `position` to target over durationMs (ease in and out).
     void moveRequested(double target, int durationMs);
 
@@ -132,5 +138,6 @@ private:
     bool m_pressed = false;
     bool m_dragging = false;
     bool m_manualMove = false;
+    bool m_shown = true;
     QTimer m_timer;
 };

@@ -71,6 +71,9 @@ AbstractButton {
         background: Rectangle { radius: 10; color: Theme.dialogColor; border.color: Qt.rgba(1, 1, 1, 0.08) }
         contentItem: ListView {
             id: list
+            // The menu lives in the window's overlay: it takes the drop-down's direction.
+            LayoutMirroring.enabled: drop.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
             clip: true
             model: drop.items
             boundsBehavior: Flickable.StopAtBounds

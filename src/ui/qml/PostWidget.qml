@@ -112,22 +112,8 @@ Item {
                 anchors.margins: 6
                 spacing: 4
                 layoutDirection: Qt.LeftToRight
-                Repeater {
-                    model: card.post && card.post.hasDubbed ? ["post_subtitle", "post_dubbed"] : ["post_subtitle"]
-                    delegate: Rectangle {
-                        required property string modelData
-                        width: 22
-                        height: 20
-                        radius: 6
-                        color: Qt.rgba(0, 0, 0, 0.55)
-                        border.color: Qt.rgba(1, 1, 1, 0.25)
-                        Image {
-                            anchors.centerIn: parent
-                            source: "qrc:/Velmora/Ui/assets/img/" + parent.modelData + ".svg"
-                            sourceSize: Qt.size(14, 14)
-                        }
-                    }
-                }
+                PostBadge { icon: "post_subtitle" }
+                PostBadge { icon: "post_dubbed"; visible: card.post && card.post.hasDubbed }
             }
         }
 
@@ -199,20 +185,23 @@ Item {
             border.color: Qt.rgba(1, 1, 1, 0.08)
         }
 
-        AbstractButton {
-            objectName: "removeButton"
-            visible: !!card.removeAction
+        // Built only for a card that can be removed.
+        Loader {
+            active: !!card.removeAction
             x: 6
             y: 6
-            width: 24
-            height: 24
-            onClicked: card.removeAction()
-            background: Rectangle { radius: 12; color: Theme.redColor }
-            contentItem: Item {
-                Image {
-                    anchors.centerIn: parent
-                    source: "qrc:/Velmora/Ui/assets/img/post_remove.svg"
-                    sourceSize: Qt.size(14, 14)
+            sourceComponent: AbstractButton {
+                objectName: "removeButton"
+                width: 24
+                height: 24
+                onClicked: card.removeAction()
+                background: Rectangle { radius: 12; color: Theme.redColor }
+                contentItem: Item {
+                    Image {
+                        anchors.centerIn: parent
+                        source: "qrc:/Velmora/Ui/assets/img/post_remove.svg"
+                        sourceSize: Qt.size(14, 14)
+                    }
                 }
             }
         }

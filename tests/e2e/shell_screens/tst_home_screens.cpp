@@ -171,6 +171,42 @@ private Q_SLOTS:
         QVERIFY2(countColour(w, kHeaderButton, kBlue) < 50, "the title page shows no header");
     }
 
+    // A strip moves sideways under a mouse drag and a sideways wheel (a trackpad's swipe); an
+    // upright wheel over it scrolls the page instead.
+    void stripsMoveSideways()
+    {
+        DemoService service;
+        std::unique_ptr<AppRun> run;
+        QVERIFY(startSignedOut(service, run, {}));
+        run->shoot(QStringLiteral("home_starting"));
+        QVERIFY(run->drag(QPoint(640, 620), QPoint(640, 120)));
+        QTest::qWait(600);
+        const QImage before = run->shoot(QStringLiteral("home_strip_before_drag"));
+        const int top = posterTop(before, 1030);
+        QVERIFY2(top > 54 && top < 460, qPrintable(QStringLiteral("first poster at %1").arg(top)));
+        const QRect strip(40, top + 10, 1120, 200);
+        // Above the strip: the end of the slider and the strip's name, which move only with the page.
+        const QRect above(40, 60, 1120, top - 70);
+
+        QVERIFY(run->drag(QPoint(400, top + 100), QPoint(700, top + 100)));
+        QTest::qWait(800);
+        const QImage dragged = run->shoot(QStringLiteral("home_strip_dragged"));
+        QVERIFY2(sameShare(before, dragged, strip) < 0.6, "the cards moved");
+        QVERIFY2(sameShare(before, dragged, above) > 0.97, "the page itself stayed");
+
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("6"),
+                                                      QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("7")});
+        QTest::qWait(1200);
+        const QImage swiped = run->shoot(QStringLiteral("home_strip_swiped"));
+        QVERIFY2(sameShare(dragged, swiped, strip) < 0.6, "a sideways wheel moves the cards");
+
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
+                                                      QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("5")});
+        QTest::qWait(1200);
+        const QImage scrolled = run->shoot(QStringLiteral("home_page_wheel_over_strip"));
+        QVERIFY2(sameShare(swiped, scrolled, above) < 0.6, "the page scrolled");
+    }
+
     // The last slider sent is the one kept: one title, shown without dots and arrows, standing.
     void sliderOfOneTitle()
     {

@@ -394,6 +394,23 @@ private Q_SLOTS:
         QVERIFY(slider.autoPlaying());
     }
 
+    // Hidden (its page covered, or scrolled away), the slider does not play; a move under way
+    // arrives at once, so nothing waits for a view that is gone.
+    void hiddenSliderStands()
+    {
+        HomeSliderController slider(slides(3), {});
+        QSignalSpy moves(&slider, &HomeSliderController::moveRequested);
+        slider.next();
+        slider.setShown(false);
+        QVERIFY(!slider.autoPlaying());
+        QCOMPARE(slider.position(), 1.0);
+        QCOMPARE(slider.currentIndex(), 1);
+        slider.setShown(true);
+        QVERIFY(slider.autoPlaying());
+        slider.next();
+        QCOMPARE(moves.last().at(0).toDouble(), 2.0);
+    }
+
     void manualMoves()
     {
         HomeSliderController slider(slides(4), {});

@@ -5,9 +5,11 @@
 // reports the chosen values and its locked genre drop-down ignores clicks.
 
 #include "data/local/temp_db.h"
+#include "data/remote/model/videos/play_status.h"
 #include "data/remote/model/videos/post.h"
 #include "state/view_types.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -68,6 +70,14 @@ QQuickItem *findItem(QQuickItem *item, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+// Keeps what the view shows in the build folder's "screenshots/", for a person to look at.
+void keep(QQuickView *view, const char *name)
+{
+    const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    view->grabWindow().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 QQuickItem *child(QQuickView *view, const char *name)
@@ -186,7 +196,7 @@ private Q_SLOTS:
                          " tapAction: () => actions.tap(); removeAction: () => actions.remove() } }",
                          &router, context, QSize(200, 320));
         QVERIFY(view);
-        QVERIFY(child(view.get(), "removeButton")->isVisible());
+        QVERIFY(child(view.get(), "removeButton"));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(10 + 18, 10 + 18));
         QTRY_COMPARE(actions.removals, 1);
         QCOMPARE(actions.taps, 0);
@@ -197,7 +207,7 @@ private Q_SLOTS:
 
         auto plain = show("import QtQuick\nimport Velmora.Ui\nItem { PostWidget { objectName: \"card\"; width: 148; post: thePost } }", &router, context, QSize(200, 320));
         QVERIFY(plain);
-        QVERIFY(!child(plain.get(), "removeButton")->isVisible());
+        QVERIFY(!child(plain.get(), "removeButton"));
     }
 
     // Hovered, a card with a summary or a year builds its details; one with neither builds
@@ -237,12 +247,46 @@ private Q_SLOTS:
         }
     }
 
+    // The progress card: the bar filled from the reading start to the percentage (clamped), the
+    // remaining time with " مانده", the title page on a click; and its placeholder.
+    void watchingCard_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<double>("fill");
+        QTest::newRow("40 %") << QByteArray(R"({"id": 3, "fa_title": "تلماسه", "remaining_time": "۳۵ دقیقه", "watch_percentage": 40})") << 0.4;
+        QTest::newRow("over 100") << QByteArray(R"({"id": 3, "title": "Dune", "watch_percentage": 150})") << 1.0;
+        QTest::newRow("negative") << QByteArray(R"({"id": 3, "title": "Dune", "watch_percentage": -5})") << 0.0;
+    }
+    void watchingCard()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(double, fill);
+        FakeRouter router;
+        const PlayStatus status = PlayStatus::fromJson(QJsonDocument::fromJson(json).object());
+        auto view = show("import QtQuick\nimport Velmora.Ui\nItem { LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true\n"
+                         " WatchingCard { objectName: \"card\"; x: 20; y: 20; width: 260; playStatus: theStatus; router: fakeRouter }\n"
+                         " WatchingCardShimmer { x: 300; y: 20; width: 260 } }",
+                         &router, {{QStringLiteral("theStatus"), QVariant::fromValue(status)}}, QSize(580, 240));
+        QVERIFY(view);
+        QQuickItem *bar = child(view.get(), "progressFill");
+        QVERIFY(bar);
+        QCOMPARE(bar->width(), 260 * fill);
+        // From the reading start: the right edge in this right-to-left layout.
+        if (fill > 0)
+            QCOMPARE(bar->mapToScene(QPointF(bar->width(), 0)).x(), 280.0);
+        if (QByteArray(QTest::currentDataTag()) == "40 %")
+            keep(view.get(), "watching_card");
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(150, 90));
+        QTRY_COMPARE(router.pushed, QStringList{"/post-details"});
+        QCOMPARE(router.arguments.at(0).value<Post>(), status.post());
+    }
+
     // The chips and the open drop-downs report the chosen value; the locked genre drop-down
     // shows its choice, has no arrow and opens no menu.
     void filterBar()
     {
         TempDb::genres = {Genre::fromJson(QJsonObject{{"id", 3}, {"name", QStringLiteral("درام")}})};
-        auto view = show("import QtQuick\nimport Velmora.Ui\nItem { Filters { objectName: \"bar\"; width: 600; genreId: 3; genreEnabled: false; orderBy: \"date\" } }",
+        auto view = show("import QtQuick\nimport Velmora.Ui\nItem { LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true\n Filters { objectName: \"bar\"; width: 600; genreId: 3; genreEnabled: false; orderBy: \"date\" } }",
                          nullptr, {}, QSize(600, 420));
         QVERIFY(view);
         QObject *bar = child(view.get(), "bar");
@@ -268,6 +312,8 @@ private Q_SLOTS:
         const QPoint sortAt = sort->mapToScene(QPointF(sort->width() / 2, 22)).toPoint();
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, sortAt);
         QTRY_COMPARE(sort->property("open").toBool(), true);
+        QTest::qWait(100);
+        keep(view.get(), "filters_sort_open");
         // The third item ("به‌روزترین"): 6 of padding, 36 per item, below the drop-down.
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, sortAt + QPoint(0, 22 + 4 + 6 + 36 * 2 + 18));
         QTRY_COMPARE(sorts.size(), 1);

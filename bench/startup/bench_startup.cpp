@@ -1,0 +1,165 @@
+// How long the application takes from its process start to the first frame of the home page with
+// its strips laid out, against the demo service on this machine's loopback, compared in the same
+// run with a bare Qt Quick window (same Qt, same display, one line of text) from its process
+// start to its first frame. Both are started as fresh processes, in turn, several times; the
+// figures are the medians. Each start of the application has a fresh home folder (no stored
+// preferences but the service address, an empty picture cache).
+//
+// The application says "Home page shown" in its debug log (velmora.ui) once that frame is on
+// screen; the bare window is this program started with --bare-window.
+//
+// Run inside a display (scripts/bench.sh runs it under Xvfb).
+
+#include "app_run.h"
+#include "demo_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 5;
+constexpr int kTimeoutMs = 60000;
+
+// The bare window: one line of text; prints "first frame" once its first frame is on screen.
+int bareWindow(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\n"
+                    "Window { width: 1280; height: 720; visible: true; color: \"#121216\"\n"
+                    "  Text { anchors.centerIn: parent; text: \"Velmora\"; color: \"white\"; font.pixelSize: 24 } }");
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
+        std::fprintf(stderr, "first frame\n");
+        std::fflush(stderr);
+        QCoreApplication::exit(0);
+    }, Qt::QueuedConnection);
+    return app.exec();
+}
+
+// Starts `program` and gives the milliseconds until a line of its standard error contains
+// `marker`; -1 when it does not come.
+qint64 timeToMarker(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
+                    const QByteArray &marker)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QByteArray seen;
+    qint64 elapsed = -1;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+        seen += process.readAllStandardError();
+        if (elapsed < 0 && seen.contains(marker)) {
+            elapsed = clock.elapsed();
+            loop.quit();
+        }
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+    clock.start();
+    process.start(program, arguments);
+    loop.exec();
+    if (elapsed < 0)
+        std::fprintf(stderr, "%s gave no \"%s\":\n%s\n", qPrintable(program), marker.constData(), seen.constData());
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return elapsed;
+}
+
+qint64 median(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString joined(const std::vector<qint64> &values)
+{
+    QStringList out;
+    for (qint64 v : values)
+        out << QString::number(v);
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--bare-window") == 0)
+        return bareWindow(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs a display (scripts/bench.sh starts one)\n");
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("VELMORA_DEMO_BIN"))
+        qputenv("VELMORA_DEMO_BIN", VELMORA_DEMO_BIN_PATH);
+    if (qEnvironmentVariableIsEmpty("VELMORA_DEMO_MEDIA_CACHE"))
+        qputenv("VELMORA_DEMO_MEDIA_CACHE", VELMORA_DEMO_MEDIA_CACHE_DIR);
+
+    DemoService service;
+    if (!service.start({QStringLiteral("--quiet")})) {
+        std::fprintf(stderr, "the demo service did not start: %s\n", qPrintable(service.log()));
+        return 1;
+    }
+    const QByteArray address = shell_test::fetch(service.linkUrl() + QStringLiteral("/"));
+
+    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    std::vector<qint64> bare;
+    std::vector<qint64> home;
+    for (int round = 0; round < kRounds; ++round) {
+        bare.push_back(timeToMarker(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, base,
+                                    "first frame"));
+
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QDir().mkpath(config + QStringLiteral("/velmora"));
+        QFile prefs(config + QStringLiteral("/velmora/preferences.json"));
+        prefs.open(QIODevice::WriteOnly);
+        prefs.write("{\"urlData\": \"" + address + "\"}");
+        prefs.close();
+        QProcessEnvironment env = base;
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.ui.debug=true"));
+        home.push_back(timeToMarker(QStringLiteral(VELMORA_APP_BIN), {}, env, "Home page shown"));
+    }
+    if (std::count(bare.begin(), bare.end(), -1) || std::count(home.begin(), home.end(), -1))
+        return 1;
+
+    const qint64 bareMs = median(bare);
+    const qint64 homeMs = median(home);
+    std::printf("bare Qt Quick window, process start to first frame: %lld ms (median of %d: %s)\n", (long long)bareMs,
+                kRounds, qPrintable(joined(bare)));
+    std::printf("application, process start to the home page's first frame with its strips laid out: %lld ms "
+                "(median of %d: %s)\n",
+                (long long)homeMs, kRounds, qPrintable(joined(home)));
+    std::printf("ratio: %.2f\n", double(homeMs) / double(std::max<qint64>(bareMs, 1)));
+    return 0;
+}
