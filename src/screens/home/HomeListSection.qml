@@ -68,7 +68,39 @@ Item {
         cacheBuffer: 2000
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // Dragged by the handlers below, not by the list's own drag: inside the page's vertical
+        // list, the list's own drag ignored the first sideways drag after a page drag that had
+        // started on it.
+        interactive: false
         model: strip.posts
+
+        readonly property real firstX: originX - leftMargin
+        readonly property real lastX: Math.max(firstX, originX + contentWidth + rightMargin - width)
+        function moveTo(x) { contentX = Math.max(firstX, Math.min(lastX, x)) }
+
+        DragHandler {
+            target: null
+            yAxis.enabled: false
+            property real startX: 0
+            onActiveChanged: {
+                if (active) {
+                    cards.cancelFlick()
+                    startX = cards.contentX
+                } else {
+                    cards.flick(centroid.velocity.x, 0)
+                }
+            }
+            onTranslationChanged: if (active) cards.moveTo(startX - translation.x)
+        }
+        // A trackpad's or a tilting wheel's sideways turn; an upright turn scrolls the page.
+        WheelHandler {
+            target: null
+            orientation: Qt.Horizontal
+            onWheel: event => {
+                const step = event.pixelDelta.x !== 0 ? event.pixelDelta.x : event.angleDelta.x / 120 * 148
+                cards.moveTo(cards.contentX - step)
+            }
+        }
         delegate: PostWidget {
             required property var record
             post: record
