@@ -16,6 +16,8 @@ namespace {
 // inside its left edge (clear of the panel's texts) as far as the colour goes.
 QRect panelAt(const QImage &image, int y, QRgb colour)
 {
+    if (image.isNull())
+        return {};
     int bestLeft = 0;
     int bestLength = 0;
     for (int x = 0, length = 0; x < 400; ++x) {
@@ -170,7 +172,10 @@ private Q_SLOTS:
         QVERIFY(run.hover(QPoint(34, 26)));
         QTest::qWait(400);
         QVERIFY(run.hover(QPoint(35, 27)));
-        QTest::qWait(400);
+        // Open before the pointer moves on (a loaded machine takes a while to show it).
+        QTRY_VERIFY_WITH_TIMEOUT(panelAt(run.shoot(QStringLiteral("main_frame_profile_menu_opening")), 240,
+                                         qRgb(0x2B, 0x2B, 0x2B)).height() > 300,
+                                 15000);
         QVERIFY(run.hover(QPoint(150, 300)));
         QTest::qWait(600);
         w = run.shoot(QStringLiteral("main_frame_profile_menu"));
@@ -181,9 +186,9 @@ private Q_SLOTS:
         QVERIFY2(qAbs(panel.left() - 11) <= 3 && qAbs(panel.width() - 280) <= 4,
                  qPrintable(QStringLiteral("panel at %1, %2 wide").arg(panel.left()).arg(panel.width())));
         QVERIFY(run.hover(QPoint(700, 500)));
-        QTest::qWait(600);
-        w = run.shoot(QStringLiteral("main_frame_profile_menu_closed"));
-        QVERIFY(panelAt(w, 240, qRgb(0x2B, 0x2B, 0x2B)).width() < 100);
+        QTRY_VERIFY_WITH_TIMEOUT(panelAt(run.shoot(QStringLiteral("main_frame_profile_menu_closed")), 240,
+                                         qRgb(0x2B, 0x2B, 0x2B)).width() < 100,
+                                 15000);
     }
 
     // While the start-up bundle is on its way the splash shows: the logo on black, no dialog.
@@ -211,12 +216,12 @@ private Q_SLOTS:
         const QByteArray text = fetch(service.linkUrl() + QStringLiteral("/"));
         AppRun run(text);
         QVERIFY(run.started());
-        QTest::qWait(8000);
-        QImage w = run.shoot(QStringLiteral("main_frame_signed_out"));
-        QVERIFY(!w.isNull());
         // Frame background, the 80-wide sidebar on the right with its border, and the signed-out
         // header button in the accent colour at the left end of the header.
-        QVERIFY(countColour(w, kHeaderMiddle, kFrameBackground) > 2000);
+        QImage w;
+        QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("main_frame_signed_out"))).isNull()
+                                     && countColour(w, kHeaderMiddle, kFrameBackground) > 2000,
+                                 30000);
         QVERIFY(verticalLine(w, 1196, 1204, qRgb(0x1B, 0x1B, 0x22)));
         QVERIFY(countColour(w, QRect(0, 0, 200, 54), qRgb(0x29, 0xB6, 0xF6)) > 300);
 
