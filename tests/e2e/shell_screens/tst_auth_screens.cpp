@@ -1,7 +1,8 @@
 // The sign-in screen of the real application against the demo service, looked at through
 // screenshots (kept in the build folder's "screenshots/", named auth_*): opened from the header,
 // the sign-in tab with the QR panel expanded and its code, the sign-up tab, the code boxes part
-// filled, the device-limit dialog, and the account in the frame after the limit was resolved.
+// filled, the forgotten-password dialog, the device-limit dialog, and the account in the frame
+// after the limit was resolved.
 
 #include "app_run.h"
 
@@ -28,6 +29,8 @@ const QPoint kPasswordField(786, 515);
 const QPoint kFirstCodeBox(632, 540);
 const int kCodeBoxStep = 62;
 const QRgb kRed = qRgb(0xF4, 0x43, 0x36);
+const QRgb kDialog = qRgb(0x2B, 0x2B, 0x2B);
+const QPoint kForgotPassword(922, 567);
 
 // Photographs the window until `shows` holds (at most timeoutMs); the last picture either way.
 QImage shootUntil(AppRun &run, const QString &name, int timeoutMs, const std::function<bool(const QImage &)> &shows)
@@ -102,9 +105,20 @@ private Q_SLOTS:
         QVERIFY(countColour(w, QRect(kFirstCodeBox.x() + 3 * kCodeBoxStep - 28, 512, 56, 56), kAccent) > 20);
         QVERIFY(countColour(w, QRect(kFirstCodeBox.x() + 4 * kCodeBoxStep - 28, 512, 56, 56), kAccent) < 5);
 
-        // The device limit: "limited" signs in with its password; the dialog lists its devices.
+        // The forgotten password: the dialog, an address, Enter; the service's answer follows.
         QVERIFY(run.click(kUsernameChip));
         QTest::qWait(600);
+        QVERIFY(run.click(kForgotPassword));
+        w = shootUntil(run, QStringLiteral("auth_forgot_password"), 10000,
+                       [](const QImage &i) { return countColour(i, QRect(520, 330, 240, 60), kDialog) > 500; });
+        QVERIFY(countColour(w, QRect(520, 330, 240, 60), kDialog) > 500);
+        QVERIFY(run.type(QStringLiteral("guest@velmora.test")));
+        QVERIFY(run.key(QStringLiteral("Return")));
+        QTest::qWait(1500);
+        w = run.shoot(QStringLiteral("auth_forgot_password_sent"));
+        QVERIFY(countColour(w, QRect(520, 330, 240, 60), kDialog) < 100);
+
+        // The device limit: "limited" signs in with its password; the dialog lists its devices.
         QVERIFY(run.click(kUsernameField));
         QVERIFY(run.type(QStringLiteral("limited")));
         QVERIFY(run.click(kPasswordField));
