@@ -472,6 +472,45 @@ private Q_SLOTS:
         QCOMPARE(AuthBloc::fallbackMessage(QStringLiteral(" پیام \n")), QStringLiteral("پیام"));
     }
 
+    // --- Google failures: snackbars of the screen, never a state of the holder ---
+
+    void googleFailures_data()
+    {
+        QTest::addColumn<QString>("fault");  // empty: the user never acts in the browser
+        QTest::addColumn<QString>("message"); // empty: nothing is shown
+        QTest::newRow("abandoned in the browser") << QString() << QString();
+        QTest::newRow("token endpoint failing") << QStringLiteral("/oauth/token=http-5xx:503") << QStringLiteral("ورود با گوگل ناموفق بود");
+    }
+    void googleFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        if (fault.isEmpty()) {
+            m_browser.follow = false;
+            m_google->setTimeLimitForTesting(std::chrono::milliseconds(300));
+        } else {
+            QVERIFY(addFault(m_service, fault));
+        }
+        auto c = makeClient();
+        QSignalSpy snackbars(c->screen.get(), &AuthScreenController::snackbarRequested);
+        c->screen->signInWithGoogle();
+        QVERIFY(c->screen->googleBusy());
+        c->screen->signInWithGoogle(); // a second one while the browser is open: nothing
+        QTRY_VERIFY_WITH_TIMEOUT(!c->screen->googleBusy(), 15000);
+        m_browser.follow = true;
+        m_google->setTimeLimitForTesting(GoogleSignIn::kTimeLimit);
+        clearFaults(m_service);
+        QVERIFY(c->states.isEmpty());
+        QCOMPARE(snackbars.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(snackbars[0][0].toString(), message);
+        // It can be started again, and then signs in.
+        QCOMPARE(controlRequest(m_service, "POST", QStringLiteral("/control/google?email=") + kGuestEmail), 200);
+        c->screen->signInWithGoogle();
+        QVERIFY2(c->waitFor(K::AuthSuccess), qPrintable(c->lastMessage()));
+        m_secrets << currentApiKey;
+    }
+
     // --- Password recovery ---
 
     void forgotPassword()
