@@ -125,7 +125,8 @@ QCoro::Task<DataState<AuthResponse>> UserRepository::completeLogin(std::optional
     co_await m_prefs->setApiKey(std::move(key));
     const DataState<NoData> user = co_await getUserData();
     if (user.isError()) {
-        co_await undoSignIn(response->apiKey(), previousKey, previousStoredKey);
+        QString newKey = response->apiKey();
+        co_await undoSignIn(std::move(newKey), previousKey, previousStoredKey);
         co_return DataError{user.message()};
     }
     TempDb::isLoggedIn().setValue(true);

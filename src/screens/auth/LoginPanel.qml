@@ -107,7 +107,7 @@ Rectangle {
                     inputHints: Qt.ImhDialableCharactersOnly
                     value: root.controller.mobile
                     onEdited: (text) => root.controller.mobile = text
-                    onAccepted: root.controller.submitSendOtp()
+                    onAccepted: if (!root.running) root.controller.submitSendOtp()
                 }
                 Button {
                     objectName: "sendCodeButton"

@@ -210,24 +210,27 @@ QCoro::Task<> AuthBloc::onLoginWithUsername(AuthLoginWithUsernameEvent event)
 
 QCoro::Task<> AuthBloc::onLoginWithToken(AuthLoginWithTokenEvent event)
 {
-    QString empty = invalidTokenMessage();
-    co_await signInWithToken(std::move(event.easyLoginToken), std::move(empty), &UserRepository::loginWithToken);
+    return signInWithToken(std::move(event.easyLoginToken), false);
 }
 
 QCoro::Task<> AuthBloc::onLoginWithGoogle(AuthLoginWithGoogleEvent event)
 {
-    QString empty = missingGoogleTokenMessage();
-    co_await signInWithToken(std::move(event.idToken), std::move(empty), &UserRepository::loginWithGoogle);
+    return signInWithToken(std::move(event.idToken), true);
 }
 
-QCoro::Task<> AuthBloc::signInWithToken(QString token, QString emptyMessage, TokenLogin login)
+QCoro::Task<> AuthBloc::signInWithToken(QString token, bool google)
 {
     const QString trimmed = token.trimmed();
     if (trimmed.isEmpty()) {
-        emitError(emptyMessage);
+        const QString message = google ? missingGoogleTokenMessage() : invalidTokenMessage();
+        emitError(message);
         co_return;
     }
-    Request call = [this, trimmed, login] { return withoutValue((m_repository->*login)(trimmed)); };
+    Request call;
+    if (google)
+        call = [this, trimmed] { return withoutValue(m_repository->loginWithGoogle(trimmed)); };
+    else
+        call = [this, trimmed] { return withoutValue(m_repository->loginWithToken(trimmed)); };
     co_await runSignIn(std::move(call));
 }
 

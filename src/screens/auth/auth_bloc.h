@@ -72,7 +72,6 @@ Q_SIGNALS:
 
 private:
     using Request = std::function<QCoro::Task<DataState<NoData>>()>;
-    using TokenLogin = QCoro::Task<DataState<AuthResponse>> (UserRepository::*)(QString);
 
     QCoro::Task<> onLoginWithUsername(AuthLoginWithUsernameEvent event);
     QCoro::Task<> onLoginWithToken(AuthLoginWithTokenEvent event);
@@ -83,8 +82,8 @@ private:
     QCoro::Task<> onRegister(AuthRegisterEvent event);
     QCoro::Task<> onForgotPassword(AuthForgotPasswordEvent event);
 
-    // The two sign-ins with one token (QR, Google): refused with emptyMessage when it is blank.
-    QCoro::Task<> signInWithToken(QString token, QString emptyMessage, TokenLogin login);
+    // The two sign-ins with one token (QR, or Google when `google`), refused when it is blank.
+    QCoro::Task<> signInWithToken(QString token, bool google);
     // AuthLoading and the request; its outcome, an exception's text as an error.
     QCoro::Task<DataState<NoData>> runRequest(Request call);
     // AuthLoading, the sign-in, then AuthSuccess or handleAuthFailure.

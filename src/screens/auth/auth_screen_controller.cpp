@@ -372,7 +372,9 @@ QCoro::Task<> AuthScreenController::runGoogleSignIn()
     Q_EMIT changed();
     GoogleSignInResult result;
     if (m_google) {
-        result = co_await m_google->signIn();
+        // Named, not temporaries: g++ 12 mishandles temporaries around co_await.
+        QCoro::Task<GoogleSignInResult> attempt = m_google->signIn();
+        result = co_await std::move(attempt);
     } else {
         result.outcome = GoogleSignInOutcome::StartFailed;
     }
@@ -383,12 +385,16 @@ QCoro::Task<> AuthScreenController::runGoogleSignIn()
     if (m_disposed)
         co_return;
     if (result.isSuccess() && !result.idToken.isEmpty()) {
-        m_bloc->add(AuthLoginWithGoogleEvent{result.idToken});
+        AuthLoginWithGoogleEvent event;
+        event.idToken = result.idToken;
+        m_bloc->add(std::move(event));
         co_return;
     }
     // A retry at the device limit that brought no token ends the loop without a sign-in.
-    if (m_bloc->inDeviceLimitLoop())
-        m_bloc->add(AuthDeviceLimitDismissedEvent{});
+    if (m_bloc->inDeviceLimitLoop()) {
+        const AuthDeviceLimitDismissedEvent dismissed;
+        m_bloc->add(dismissed);
+    }
     const QString message = result.message();
     if (!message.isEmpty())
         Q_EMIT snackbarRequested(message, false);
