@@ -5,7 +5,10 @@
 #include "platform/single_instance.h"
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
+#include "auth/auth_bloc.h"
+#include "auth/auth_screen_controller.h"
 #include "categories/categories_screen_model.h"
+#include "net/google_auth.h"
 #include "home/home_screen_controller.h"
 #include "search/search_bloc.h"
 #include "search/search_screen_controller.h"
@@ -152,4 +155,14 @@ QObject *BootstrapController::createTop250Bloc(const QString &kind, QObject *own
         return nullptr;
     const Top250Type type = kind == QLatin1String("series") ? Top250Type::series : Top250Type::movies;
     return new Top250Bloc(locator().get<VideoRepository>(), type, owner);
+}
+
+QObject *BootstrapController::createAuthScreen(QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    AuthBloc *bloc = locator().create<AuthBloc>().release();
+    auto *screen = new AuthScreenController(bloc, locator().get<GoogleSignIn>(), owner);
+    bloc->setParent(screen);
+    return screen;
 }

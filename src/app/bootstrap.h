@@ -35,6 +35,8 @@ public:
     Q_INVOKABLE QObject *createTaxonomyPostsBloc(const QVariant &argument, QObject *owner) const;
     Q_INVOKABLE QObject *createSearchScreen(const QVariant &argument, QObject *owner) const;
     Q_INVOKABLE QObject *createTop250Bloc(const QString &kind, QObject *owner) const;
+    // The sign-in screen's controller with a fresh AuthBloc for one visit, owned by `owner`.
+    Q_INVOKABLE QObject *createAuthScreen(QObject *owner) const;
     // The splash screen's own state for one visit, owned by `owner` (the splash view).
     Q_INVOKABLE QObject *createSplashScreen(QObject *owner) const;
     QObject *router() const { return m_router; }

@@ -1,4 +1,5 @@
 #include "bootstrap.h"
+#include "qr_image_provider.h"
 #include "desktop_window.h"
 #include "fonts.h"
 #include "navigation/router_model.h"
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
         QQmlApplicationEngine engine;
         engine.setNetworkAccessManagerFactory(&images);
         engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.addImageProvider(QStringLiteral("qr"), new QrImageProvider);
         engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(static_cast<QObject *>(&bootstrap))}});
         engine.load(QUrl(QStringLiteral("qrc:/Velmora/qml/Main.qml")));
         auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());

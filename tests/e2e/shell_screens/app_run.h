@@ -170,6 +170,12 @@ public:
                                  {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}) == 0;
     }
 
+    // Presses a key by its X name ("Return", "BackSpace").
+    bool key(const QString &name)
+    {
+        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), name}) == 0;
+    }
+
     // Turns the wheel over a point of the window: positive clicks scroll down.
     bool wheel(QPoint inWindow, int clicks)
     {
