@@ -1,6 +1,7 @@
 #include "bootstrap.h"
 #include "desktop_window.h"
 #include "fonts.h"
+#include "frame_log.h"
 #include "navigation/router_model.h"
 #include "common/service_locator.h"
 #include "config/app_config.h"
@@ -68,6 +69,7 @@ int main(int argc, char *argv[])
         if (!window)
             return 1; // the window could not be made
         initDesktopWindow(window);
+        installFrameLog(window);
         QObject::connect(&single, &SingleInstance::activationRequested, window, [window] {
             ensureDesktopWindowVisible(window);
             window->raise();
