@@ -92,7 +92,14 @@ public:
     qint64 requests() const { return m_requests; }
     qint64 longestGapMs() const { return m_longestGap; }
     qint64 framesWhileScrolling() const { return m_frames; }
-    void setScrolling(bool on) { m_scrolling = on; }
+    // While on, the frame log's runs count (the part's own longest gap starts again).
+    void setScrolling(bool on)
+    {
+        m_scrolling = on;
+        if (on)
+            m_partGap = 0;
+    }
+    qint64 partGapMs() const { return m_partGap; }
     // The last lines of the application's log, for a failure's message.
     QString recentLog() const { return m_recent.join(QLatin1Char('\n')); }
 
@@ -177,6 +184,7 @@ private:
             if (m_scrolling) {
                 m_frames += m.captured(1).toLongLong();
                 m_longestGap = std::max(m_longestGap, m.captured(2).toLongLong());
+                m_partGap = std::max(m_partGap, m.captured(2).toLongLong());
             }
             return;
         }
@@ -201,6 +209,7 @@ private:
     int m_searchPages = 0;
     qint64 m_requests = 0;
     qint64 m_longestGap = 0;
+    qint64 m_partGap = 0;
     qint64 m_frames = 0;
 };
 
@@ -278,6 +287,13 @@ int main(int argc, char **argv)
     run.shoot(QStringLiteral("memory_search"));
     const int searchTurns = session.scrollToEndAndBack(QPoint(600, 450), 1);
     const int searchPages = session.searchPages();
+    QStringList stages;
+    QStringList gaps;
+    const auto partDone = [&](const QString &name) {
+        stages << QStringLiteral("%1 %2").arg(name).arg(megabytes(session.residentKb()), 0, 'f', 1);
+        gaps << QStringLiteral("%1 %2").arg(name).arg(session.partGapMs());
+    };
+    partDone(QStringLiteral("search"));
 
     // A genre's listing from the categories.
     if (!openHeaderLink(run, Categories))
@@ -288,6 +304,7 @@ int main(int argc, char **argv)
     int pagesBefore = session.laterPages();
     const int genreTurns = session.scrollToEndAndBack(QPoint(600, 450), 1);
     const int genrePages = session.laterPages() - pagesBefore + 1;
+    partDone(QStringLiteral("genre listing"));
 
     // The newest films: the first home strip's "view all", at the reading end of its heading.
     if (!openHeaderLink(run, Home))
@@ -310,6 +327,7 @@ int main(int argc, char **argv)
         pagesBefore = session.laterPages();
         archiveTurns = session.scrollToEndAndBack(QPoint(600, 450), 1);
         archivePages = session.laterPages() - pagesBefore + 1;
+        partDone(QStringLiteral("newest films"));
     }
 
     // The 250 best films from the sidebar (its third entry signed out); the list is one request.
@@ -326,6 +344,7 @@ int main(int argc, char **argv)
         QTest::qWait(3000);
         run.shoot(QStringLiteral("memory_top250"));
         topTurns = session.scrollToEndAndBack(QPoint(600, 450), 12);
+        partDone(QStringLiteral("250 best films"));
     }
 
     // The home strips: the page turned down a strip at a time, each strip swiped to later cards
@@ -343,6 +362,7 @@ int main(int argc, char **argv)
     QTest::qWait(800);
     session.setScrolling(false);
     run.shoot(QStringLiteral("memory_home_strips"));
+    partDone(QStringLiteral("home strips"));
 
     const qint64 peak = std::max(session.peakKb(), session.residentKb());
 
@@ -360,14 +380,16 @@ int main(int argc, char **argv)
                 genrePages, genreTurns, archivePages, archiveTurns, topTurns);
     std::printf("resident memory when the home page first showed: %.1f MB\n", megabytes(atMark));
     std::printf("baseline, the home page with its pictures in: %.1f MB\n", megabytes(baseline));
+    std::printf("resident memory after each part, in MB: %s\n", qPrintable(stages.join(QStringLiteral(", "))));
     std::printf("peak while browsing: %.1f MB\n", megabytes(peak));
     std::printf("growth (peak - baseline): %.1f MB (goal: at most 60 MB)\n", megabytes(peak - baseline));
     std::printf("settled, %d s back on the home page: %.1f MB, %+.1f MB over the baseline (goal: at most 10 MB); "
                 "%d s later: %+.1f MB\n",
                 kSettleMs / 1000, megabytes(settled), megabytes(settled - baseline), 10 + kSettleMs / 1000,
                 megabytes(later - baseline));
-    std::printf("longest gap between frames while scrolling: %lld ms (%lld frames)\n", (long long)session.longestGapMs(),
-                (long long)session.framesWhileScrolling());
+    std::printf("longest gap between frames while scrolling: %lld ms (%lld frames); by part, in ms: %s\n",
+                (long long)session.longestGapMs(), (long long)session.framesWhileScrolling(),
+                qPrintable(gaps.join(QStringLiteral(", "))));
     std::printf("ratio: %.2f\n", double(peak) / double(baseline));
     return 0;
 }
