@@ -2,6 +2,7 @@
 #include "desktop_window.h"
 #include "fonts.h"
 #include "frame_log.h"
+#include "memory_release.h"
 #include "navigation/router_model.h"
 #include "common/service_locator.h"
 #include "config/app_config.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    keepLargeBlocksReturnable();
     // The player renders through OpenGL into the scene; the window must be created for it.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
