@@ -59,6 +59,7 @@ int main(int argc, char *argv[])
     {
         RouterModel router;
         router.start();
+        releaseMemoryAfterPagesClose(&router);
         BootstrapController bootstrap(&router, &single, links.value(0));
         // Every picture the views load goes through one size-bounded disk cache.
         ImageCacheFactory images;
