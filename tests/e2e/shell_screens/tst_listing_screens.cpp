@@ -19,36 +19,6 @@ const QRgb chipBorder = qRgb(0x12, 0x51, 0x6E);  // a search chip's border
 const QRgb amber = qRgb(0xED, 0xC0, 0x43);       // the rank badges
 } // namespace Theme
 
-// Text and icons on the frame's near-black: anything clearly lighter (the muted links too).
-bool ink(QRgb c)
-{
-    return qRed(c) + qGreen(c) + qBlue(c) > 3 * 70;
-}
-
-// Runs of columns (along x) or rows (along y) of the area that hold light pixels, runs closer
-// than `gap` joined, in order.
-QList<QPair<int, int>> inkRuns(const QImage &image, const QRect &area, Qt::Orientation along, int gap)
-{
-    const bool alongX = along == Qt::Horizontal;
-    const int from = alongX ? area.left() : area.top();
-    const int to = alongX ? area.right() : area.bottom();
-    const int acrossFrom = alongX ? area.top() : area.left();
-    const int acrossTo = alongX ? area.bottom() : area.right();
-    QList<QPair<int, int>> runs;
-    for (int i = from; i <= to; ++i) {
-        bool any = false;
-        for (int j = acrossFrom; j <= acrossTo && !any; ++j)
-            any = ink(alongX ? image.pixel(i, j) : image.pixel(j, i));
-        if (!any)
-            continue;
-        if (!runs.isEmpty() && i - runs.last().second <= gap)
-            runs.last().second = i;
-        else
-            runs.append({i, i});
-    }
-    return runs;
-}
-
 // The box of the rows that hold at least `minRun` pixels of the colour (a wide button); its
 // left and right from those rows only.
 QRect wideBoxOfColour(const QImage &image, const QRect &area, QRgb colour, int minRun)
@@ -69,11 +39,6 @@ QRect wideBoxOfColour(const QImage &image, const QRect &area, QRgb colour, int m
             box = box.united(QRect(left, y, right - left + 1, 1));
     }
     return box;
-}
-
-QPoint centreOf(const QPair<int, int> &xs, int y)
-{
-    return QPoint((xs.first + xs.second) / 2, y);
 }
 
 } // namespace
