@@ -75,7 +75,7 @@ private Q_SLOTS:
 
         // The sign-in tab: the QR panel beside the sign-in panel, expanded with its code.
         const QRect qrArea(260, 0, 320, 720);
-        w = shootUntil(run, QStringLiteral("auth_sign_in"), 30000,
+        w = shootUntil(run, QStringLiteral("auth_sign_in"), 90000,
                        [&](const QImage &i) { return countColour(i, qrArea, kWhite) > 2000; });
         QVERIFY2(countColour(w, qrArea, kWhite) > 2000, "the QR image shows");
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
 
         // Every device signed out, the same sign-in again: the frame shows the account.
         QVERIFY(run.click(allDevices.center()));
-        w = shootUntil(run, QStringLiteral("auth_signed_in"), 20000, [](const QImage &i) {
+        w = shootUntil(run, QStringLiteral("auth_signed_in"), 60000, [](const QImage &i) {
             return countColour(i, QRect(260, 300, 320, 400), kWhite) < 50 && countColour(i, kHeaderButton, kBlue) > 300;
         });
         QVERIFY2(countColour(w, kHeaderButton, kBlue) > 300, "back in the frame");

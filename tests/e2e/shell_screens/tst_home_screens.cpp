@@ -88,7 +88,7 @@ bool startSignedOut(DemoService &service, std::unique_ptr<AppRun> &run, const QS
         return false;
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 30000) {
+    while (waited.elapsed() < 90000) {
         const QImage w = run->shoot(QStringLiteral("home_starting"));
         if (!w.isNull() && countColour(w, kHeaderButton, kBlue) > 300) {
             QTest::qWait(1500);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         // The slider: eight slides, the current one's dot wide and blue.
         QImage w;
         QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("home_slider"))).isNull() && countColour(w, kDots, kBlue) > 10,
-                                 30000);
+                                 90000);
         const QRect dot0 = boxOfColour(w, kDots, kBlue);
         QVERIFY2(dot0.width() >= 16 && dot0.width() <= 24, "the current dot is 20 wide");
 

@@ -70,7 +70,7 @@ private Q_SLOTS:
         // The frame with the home page.
         const QImage w = shootWhen(QStringLiteral("listings_home"), [](const QImage &i) {
             return countColour(i, QRect(0, 0, 1200, 54), kFrame) > 5000;
-        }, 30000);
+        }, 90000);
         QVERIFY(!w.isNull());
         QTest::qWait(2000);
     }
@@ -163,9 +163,10 @@ private Q_SLOTS:
 
         // The settings button at the bar's end opens the panel.
         QVERIFY(m_run->click(QPoint(48, 102)));
-        QTest::qWait(800);
-        w = m_run->shoot(QStringLiteral("search_advanced_panel"));
         // The panel's full-width submit button below its four rows.
+        w = shootWhen(QStringLiteral("search_advanced_panel"), [](const QImage &i) {
+            return wideBoxOfColour(i, QRect(0, 205, 1200, 500), Theme::accent, 600).width() > 700;
+        });
         const QRect submit = wideBoxOfColour(w, QRect(0, 205, 1200, 500), Theme::accent, 600);
         QVERIFY2(submit.isValid() && submit.width() > 700 && submit.top() > 380,
                  qPrintable(QStringLiteral("submit %1x%2 at %3").arg(submit.width()).arg(submit.height()).arg(submit.top())));

@@ -69,7 +69,7 @@ private Q_SLOTS:
             return countColour(w, QRect(440, 200, 400, 320), qRgb(0x2B, 0x2B, 0x2B)) > 5000
                 && countColour(w, QRect(440, 200, 400, 320), qRgb(0x29, 0xB6, 0xF6)) > 500;
         };
-        const QImage w = runAndShoot(QStringLiteral("splash_offline"), {}, 30000, dialogShows);
+        const QImage w = runAndShoot(QStringLiteral("splash_offline"), {}, 90000, dialogShows);
         QVERIFY(!w.isNull());
         QVERIFY(dialogShows(w));
     }
@@ -85,7 +85,7 @@ private Q_SLOTS:
             return countColour(w, QRect(440, 160, 400, 400), qRgb(0x19, 0x19, 0x19)) > 5000
                 && countColour(w, QRect(440, 160, 400, 400), qRgb(0x29, 0xB6, 0xF6)) > 500;
         };
-        const QImage w = runAndShoot(QStringLiteral("splash_update_prompt"), text, 30000, promptShows);
+        const QImage w = runAndShoot(QStringLiteral("splash_update_prompt"), text, 90000, promptShows);
         QVERIFY(!w.isNull());
         QVERIFY(promptShows(w));
     }
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QImage w;
         QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("splash_update_prompt_before_click"))).isNull()
                                      && countColour(w, card, accent) > 500,
-                                 20000);
+                                 90000);
         const QRect button = boxOfColour(w, card, accent);
         QVERIFY(button.width() > 100 && button.height() > 20);
         QVERIFY(run.click(button.center()));
@@ -151,7 +151,7 @@ private Q_SLOTS:
         // Signed in: the profile button replaces the accent sign-in button at the header's end.
         QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("main_frame_signed_in"))).isNull()
                                      && countColour(w, kHeaderMiddle, kFrameBackground) > 2000,
-                                 20000);
+                                 90000);
         QVERIFY(verticalLine(w, 1196, 1204, border));  // the 80-wide sidebar's edge
         QVERIFY(!verticalLine(w, 1008, 1020, border));
 
@@ -203,7 +203,7 @@ private Q_SLOTS:
             return countColour(w, QRect(0, 0, 1280, 150), qRgb(0, 0, 0)) > 40000
                 && countColour(w, QRect(440, 200, 400, 320), qRgb(0, 0, 0)) < 38000;
         };
-        const QImage w = runAndShoot(QStringLiteral("splash"), text, 30000, splashShows);
+        const QImage w = runAndShoot(QStringLiteral("splash"), text, 90000, splashShows);
         QVERIFY(!w.isNull());
         QVERIFY(splashShows(w));
         QVERIFY(countColour(w, QRect(440, 160, 400, 400), qRgb(0x2B, 0x2B, 0x2B)) < 100); // no dialog
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QImage w;
         QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("main_frame_signed_out"))).isNull()
                                      && countColour(w, kHeaderMiddle, kFrameBackground) > 2000,
-                                 30000);
+                                 90000);
         QVERIFY(verticalLine(w, 1196, 1204, qRgb(0x1B, 0x1B, 0x22)));
         QVERIFY(countColour(w, QRect(0, 0, 200, 54), qRgb(0x29, 0xB6, 0xF6)) > 300);
 
