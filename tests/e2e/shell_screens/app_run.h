@@ -7,7 +7,6 @@
 #include "demo_service.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -167,6 +166,15 @@ public:
         return image.copy(m_origin.x(), m_origin.y(), 1280, 720);
     }
 
+    // Photographs the window until `shows` holds (at most timeoutMs: a loaded machine may take a
+    // while to reach the screen); the last picture is returned either way.
+    QImage shootUntil(const QString &name, int timeoutMs, const std::function<bool(const QImage &)> &shows)
+    {
+        QImage shot;
+        QTest::qWaitFor([&] { return !(shot = shoot(name)).isNull() && shows(shot); }, timeoutMs);
+        return shot;
+    }
+
     // A left click at a point of the window.
     bool click(QPoint inWindow)
     {
@@ -231,22 +239,14 @@ private:
     QPoint m_origin;
 };
 
-// Starts the application and photographs its window until `shows` holds (at most timeoutMs: a
-// loaded machine may take a while to reach the screen); the last picture is returned either way.
+// Starts the application and photographs its window until `shows` holds (see shootUntil).
 inline QImage runAndShoot(const QString &name, const QByteArray &storedAddressText, int timeoutMs,
                           const std::function<bool(const QImage &)> &shows)
 {
     AppRun run(storedAddressText);
     if (!run.started())
         return {};
-    QElapsedTimer clock;
-    clock.start();
-    QImage shot;
-    do {
-        QTest::qWait(500);
-        shot = run.shoot(name);
-    } while (!(!shot.isNull() && shows(shot)) && clock.elapsed() < timeoutMs);
-    return shot;
+    return run.shootUntil(name, timeoutMs, shows);
 }
 
 // Signs the demo subscriber in over the demo's HTTPS API (loopback, its own certificate) and

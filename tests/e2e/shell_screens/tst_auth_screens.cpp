@@ -6,9 +6,7 @@
 
 #include "app_run.h"
 
-#include <QElapsedTimer>
 #include <QStandardPaths>
-#include <functional>
 
 using namespace shell_test;
 
@@ -32,21 +30,6 @@ const QRgb kRed = qRgb(0xF4, 0x43, 0x36);
 const QRgb kDialog = qRgb(0x2B, 0x2B, 0x2B);
 const QPoint kForgotPassword(922, 567);
 
-// Photographs the window until `shows` holds (at most timeoutMs); the last picture either way.
-QImage shootUntil(AppRun &run, const QString &name, int timeoutMs, const std::function<bool(const QImage &)> &shows)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QImage shot;
-    do {
-        shot = run.shoot(name);
-        if (!shot.isNull() && shows(shot))
-            return shot;
-        QTest::qWait(300);
-    } while (clock.elapsed() < timeoutMs);
-    return shot;
-}
-
 } // namespace
 
 class TestAuthScreens : public QObject
@@ -67,7 +50,7 @@ private Q_SLOTS:
         QVERIFY2(service.start(), qPrintable(service.log()));
         AppRun run(fetch(service.linkUrl() + QStringLiteral("/")));
         QVERIFY(run.started());
-        QImage w = shootUntil(run, QStringLiteral("auth_frame_before"), 40000,
+        QImage w = run.shootUntil(QStringLiteral("auth_frame_before"), 40000,
                               [](const QImage &i) { return countColour(i, kHeaderButton, kBlue) > 300; });
         QVERIFY(countColour(w, kHeaderButton, kBlue) > 300);
         QTest::qWait(1000);
@@ -75,7 +58,7 @@ private Q_SLOTS:
 
         // The sign-in tab: the QR panel beside the sign-in panel, expanded with its code.
         const QRect qrArea(260, 0, 320, 720);
-        w = shootUntil(run, QStringLiteral("auth_sign_in"), 90000,
+        w = run.shootUntil(QStringLiteral("auth_sign_in"), 90000,
                        [&](const QImage &i) { return countColour(i, qrArea, kWhite) > 2000; });
         QVERIFY2(countColour(w, qrArea, kWhite) > 2000, "the QR image shows");
 
@@ -95,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(run.type(QStringLiteral("09120000002")));
         QVERIFY(run.key(QStringLiteral("Return")));
         // Six boxes left to right once the code went out; three digits typed into the first ones.
-        w = shootUntil(run, QStringLiteral("auth_code_sent"), 15000,
+        w = run.shootUntil(QStringLiteral("auth_code_sent"), 15000,
                        [](const QImage &i) { return countColour(i, QRect(600, 600, 380, 80), kAccent) > 1000; });
         QVERIFY(run.click(kFirstCodeBox));
         QVERIFY(run.type(QStringLiteral("123")));
@@ -109,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(run.click(kUsernameChip));
         QTest::qWait(600);
         QVERIFY(run.click(kForgotPassword));
-        w = shootUntil(run, QStringLiteral("auth_forgot_password"), 10000,
+        w = run.shootUntil(QStringLiteral("auth_forgot_password"), 10000,
                        [](const QImage &i) { return countColour(i, QRect(520, 330, 240, 60), kDialog) > 500; });
         QVERIFY(countColour(w, QRect(520, 330, 240, 60), kDialog) > 500);
         QVERIFY(run.type(QStringLiteral("guest@velmora.test")));
@@ -124,14 +107,14 @@ private Q_SLOTS:
         QVERIFY(run.click(kPasswordField));
         QVERIFY(run.type(QStringLiteral("velmora1234")));
         QVERIFY(run.key(QStringLiteral("Return")));
-        w = shootUntil(run, QStringLiteral("auth_device_limit"), 15000,
+        w = run.shootUntil(QStringLiteral("auth_device_limit"), 15000,
                        [](const QImage &i) { return countColour(i, QRect(340, 100, 600, 520), kRed) > 40; });
         const QRect allDevices = boxOfColour(w, QRect(340, 100, 600, 520), kRed);
         QVERIFY2(allDevices.isValid(), "the red \"every device\" button shows");
 
         // Every device signed out, the same sign-in again: the frame shows the account.
         QVERIFY(run.click(allDevices.center()));
-        w = shootUntil(run, QStringLiteral("auth_signed_in"), 60000, [](const QImage &i) {
+        w = run.shootUntil(QStringLiteral("auth_signed_in"), 60000, [](const QImage &i) {
             return countColour(i, QRect(260, 300, 320, 400), kWhite) < 50 && countColour(i, kHeaderButton, kBlue) > 300;
         });
         QVERIFY2(countColour(w, kHeaderButton, kBlue) > 300, "back in the frame");

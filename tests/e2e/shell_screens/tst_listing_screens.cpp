@@ -50,13 +50,6 @@ class TestListingScreens : public QObject
     DemoService m_service;
     std::unique_ptr<AppRun> m_run;
 
-    QImage shootWhen(const QString &name, const std::function<bool(const QImage &)> &ready, int ms = 15000)
-    {
-        QImage w;
-        QTest::qWaitFor([&] { return !(w = m_run->shoot(name)).isNull() && ready(w); }, ms);
-        return w;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -68,9 +61,9 @@ private Q_SLOTS:
         m_run = std::make_unique<AppRun>(text);
         QVERIFY(m_run->started());
         // The frame with the home page.
-        const QImage w = shootWhen(QStringLiteral("listings_home"), [](const QImage &i) {
+        const QImage w = m_run->shootUntil(QStringLiteral("listings_home"), 90000, [](const QImage &i) {
             return countColour(i, QRect(0, 0, 1200, 54), kFrame) > 5000;
-        }, 90000);
+        });
         QVERIFY(!w.isNull());
         QTest::qWait(2000);
     }
@@ -164,7 +157,7 @@ private Q_SLOTS:
         // The settings button at the bar's end opens the panel.
         QVERIFY(m_run->click(QPoint(48, 102)));
         // The panel's full-width submit button below its four rows.
-        w = shootWhen(QStringLiteral("search_advanced_panel"), [](const QImage &i) {
+        w = m_run->shootUntil(QStringLiteral("search_advanced_panel"), 15000, [](const QImage &i) {
             return wideBoxOfColour(i, QRect(0, 205, 1200, 500), Theme::accent, 600).width() > 700;
         });
         const QRect submit = wideBoxOfColour(w, QRect(0, 205, 1200, 500), Theme::accent, 600);
@@ -175,7 +168,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         m_run->shoot(QStringLiteral("search_advanced_panel_dubbed"));
         QVERIFY(m_run->click(submit.center()));
-        w = shootWhen(QStringLiteral("search_chips"), [](const QImage &i) {
+        w = m_run->shootUntil(QStringLiteral("search_chips"), 15000, [](const QImage &i) {
             return boxOfColour(i, QRect(20, 125, 1170, 50), Theme::chipBorder).isValid();
         });
         QVERIFY2(boxOfColour(w, QRect(20, 125, 1170, 50), Theme::chipBorder).isValid(), "the dubbed-only chip");
@@ -209,7 +202,7 @@ private Q_SLOTS:
         // Away from the sidebar, which folds back (320 ms); then the pictures arrive.
         m_run->hover(QPoint(600, 700));
         QTest::qWait(2500);
-        const QImage w = shootWhen(shot, [](const QImage &i) {
+        const QImage w = m_run->shootUntil(shot, 15000, [](const QImage &i) {
             return countColour(i, QRect(0, 100, 1200, 500), Theme::amber) > 150;
         });
         // Badges in both columns.
