@@ -84,6 +84,9 @@ Popup {
                         Layout.maximumWidth: 260
                         Layout.fillWidth: true
                         text: row.modelData.label
+                        // Beside the icon whatever script the name is in (a Latin name would
+                        // otherwise sit at the far end of its 260 pixels).
+                        horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: Theme.desktopInkColor
