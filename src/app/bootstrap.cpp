@@ -43,6 +43,9 @@ void afterNextFrame(QQuickWindow *window, QObject *context, F fn)
         QObject::disconnect(*connection);
         fn();
     }, Qt::QueuedConnection);
+    // A frame may already have been swapped before the connection was made, and a still view
+    // draws no other: ask for one, or the wait never ends.
+    window->update();
 }
 } // namespace
 
