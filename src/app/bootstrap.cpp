@@ -60,15 +60,10 @@ void BootstrapController::start(QQuickWindow *window)
         return;
     m_started = true;
     m_window = window;
-    // After the first frame: make sure the window shows, then build everything.
-    auto begin = [this]() {
-        ensureDesktopWindowVisible(m_window);
-        QTimer::singleShot(0, this, [this] { run(); });
-    };
-    if (window)
-        afterNextFrame(window, this, begin);
-    else
-        begin();
+    // The build starts at once, while the render thread draws the loading view's first frame: on
+    // a software renderer that frame alone takes a few hundred milliseconds.
+    ensureDesktopWindowVisible(m_window);
+    QTimer::singleShot(0, this, [this] { run(); });
 }
 
 QCoro::Task<> BootstrapController::run()

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Qt5Compat.GraphicalEffects as Effects
 import Velmora.Ui
 
@@ -15,34 +14,13 @@ Item {
     width: size
     height: size
 
-    Shape {
-        id: disc
-        anchors.fill: parent
-        layer.enabled: true
-        layer.samples: 4
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: avatar.size; y2: avatar.size
-                GradientStop { position: 0; color: Theme.desktopAccentDarkColor }
-                GradientStop { position: 1; color: Theme.blueColor }
-            }
-            PathAngleArc {
-                centerX: avatar.size / 2; centerY: avatar.size / 2
-                radiusX: avatar.size / 2; radiusY: avatar.size / 2
-                startAngle: 0; sweepAngle: 360
-            }
-        }
-    }
-    Effects.DropShadow {
-        anchors.fill: disc
-        source: disc
-        radius: 8
-        samples: 17
-        color: Qt.rgba(Theme.blueColor.r, Theme.blueColor.g, Theme.blueColor.b, 0.45)
-        transparentBorder: true
-        z: -1
+    // The disc and its glow, drawn once as a picture (no layer or blur pass per frame).
+    Image {
+        anchors.centerIn: parent
+        width: avatar.size * 1.5
+        height: width
+        source: "qrc:/Velmora/Screens/main/img/avatar_disc.svg"
+        sourceSize: Qt.size(width, height)
     }
 
     Text {

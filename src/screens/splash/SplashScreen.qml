@@ -44,20 +44,25 @@ Rectangle {
         font.pixelSize: 14
     }
 
-    SplashOfflineDialog {
+    // The dialog and the overlay are built only when they show: most starts need neither.
+    Loader {
         anchors.fill: parent
-        visible: st.kind === SplashState.SplashError
-        onSupportRequested: screen.controller.openSupport()
-        onDownloadsRequested: screen.controller.openDownloads()
-        onRetryRequested: screen.controller.retry()
+        active: st.kind === SplashState.SplashError
+        sourceComponent: SplashOfflineDialog {
+            onSupportRequested: screen.controller.openSupport()
+            onDownloadsRequested: screen.controller.openDownloads()
+            onRetryRequested: screen.controller.retry()
+        }
     }
 
-    SplashUpdateOverlay {
+    Loader {
         anchors.fill: parent
-        visible: screen.controller.overlayShown && st.kind === SplashState.SplashSuccess
-        splashState: st
-        onUpdateRequested: screen.splash.startAppUpdateDownload()
-        onLaterRequested: screen.controller.later()
+        active: screen.controller.overlayShown && st.kind === SplashState.SplashSuccess
+        sourceComponent: SplashUpdateOverlay {
+            splashState: screen.st
+            onUpdateRequested: screen.splash.startAppUpdateDownload()
+            onLaterRequested: screen.controller.later()
+        }
     }
 
     // Sends the start-up event once the first frame is up.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects as Effects
 import Velmora.Core
 
 // The title card of every strip and grid: the poster (rating, badges, hover details, remove
@@ -54,7 +53,7 @@ Item {
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
 
-        // What the hover details blur: the picture, its gradients and the badges.
+        // The picture, its gradients and the badges.
         Item {
             id: posterContent
             anchors.fill: parent
@@ -127,12 +126,15 @@ Item {
             Behavior on t { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
             active: t > 0
             sourceComponent: Item {
-                Effects.GaussianBlur {
+                // The blur: the poster decoded a few pixels wide and stretched smoothly. No
+                // shader is built for it, so a grid turned under a resting pointer stays even.
+                Image {
                     anchors.fill: parent
-                    source: posterContent
-                    radius: 20
-                    samples: 41
-                    deviation: 10
+                    source: card.post ? card.post.thumbnail : ""
+                    sourceSize: Qt.size(10, 15)
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    smooth: true
                     opacity: details.t
                 }
                 Rectangle {
