@@ -17,6 +17,8 @@
 #include "post_details/continue_watch.h"
 #include "post_details/media_access.h"
 #include "post_details/post_details_bloc.h"
+#include "post_details/post_details_screen_controller.h"
+#include "post_details/post_details_texts.h"
 #include "post_details/report_cubit.h"
 #include "repository/app_repository.h"
 #include "repository/video_repository.h"
@@ -24,6 +26,7 @@
 #include "utils/poster_file.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -645,6 +648,166 @@ private Q_SLOTS:
         QCOMPARE(prompt.value("route").toString(), route);
         if (!granted)
             QCOMPARE(prompt.value("cancelText").toString(), QStringLiteral("انصراف"));
+    }
+
+    // The page's messages: every comment failure (the same text twice too), a vote failure and a
+    // later watchlist failure each once, and the composer emptied only for an accepted comment.
+    void pageMessages()
+    {
+        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsScreenController page(&bloc, QVariant::fromValue(card(1005)));
+        QSignalSpy messages(&page, &PostDetailsScreenController::messageRequested);
+        QSignalSpy posted(&page, &PostDetailsScreenController::commentPosted);
+        QVERIFY(waitUntil([&] { return loaded(bloc); }));
+
+        addFault(QStringLiteral("/api/comment/*/add=status-false,times=2"));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(page.submitComment(QStringLiteral("  نظر  ")));
+            QVERIFY(!page.submitComment(QStringLiteral("دومی در حین ارسال")));
+            QVERIFY(waitUntil([&] { return !page.submittingComment(); }));
+        }
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(0).at(0).toString(), messages.at(1).at(0).toString());
+        QCOMPARE(posted.size(), 0);
+        QVERIFY(!page.submitComment(QStringLiteral("   ")));
+        QVERIFY(page.submitComment(QStringLiteral("نظر پذیرفته")));
+        QVERIFY(waitUntil([&] { return !page.submittingComment(); }));
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(messages.size(), 2);
+
+        addFault(QStringLiteral("/api/like_dislike/*=status-false,times=1"));
+        page.vote(QStringLiteral("like"));
+        QVERIFY(waitUntil([&] { return page.voteSending().isEmpty(); }));
+        QCOMPARE(messages.size(), 3);
+        addFault(QStringLiteral("/api/watchlist/*=http-4xx:422,times=1"));
+        page.toggleWatchlist();
+        QVERIFY(waitUntil([&] { return !page.watchlistLoading(); }));
+        QCOMPARE(messages.size(), 4);
+        QVERIFY2(messages.at(3).at(0).toString() != messages.at(2).at(0).toString(), "the watchlist's own message");
+        // An unrelated state change repeats nothing.
+        bloc.add(RefreshContinueWatchEvent{1005});
+        bloc.add(SetContinueWatchEvent{WatchData{}});
+        QCOMPARE(messages.size(), 4);
+    }
+
+    // Signed out, the watchlist and the watch status say so and send nothing.
+    void signedOutActions()
+    {
+        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsScreenController page(&bloc, QVariant::fromValue(card(1005)));
+        QVERIFY(waitUntil([&] { return loaded(bloc); }));
+        signIn(false);
+        QSignalSpy messages(&page, &PostDetailsScreenController::messageRequested);
+        QSignalSpy dialog(&page, &PostDetailsScreenController::openWatchStatusRequested);
+        m_log->mark();
+        page.toggleWatchlist();
+        page.watchStatus();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("برای افزودن به علاقه‌مندی‌ها ابتدا وارد حساب کاربری شوید"));
+        QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("برای ثبت وضعیت تماشا ابتدا وارد حساب کاربری شوید"));
+        QCOMPARE(dialog.size(), 0);
+        QTest::qWait(100);
+        QCOMPARE(requestsTo("/api/watchlist"), 0);
+    }
+
+    // The watch-status dialog's starting values and what it saves.
+    void watchStatusForm()
+    {
+        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsScreenController page(&bloc, QVariant::fromValue(card(m_seriesId)));
+        QVERIFY(waitUntil([&] { return loaded(bloc); }));
+        const int seasons = page.seasonCount();
+        QVERIFY(seasons >= 1);
+        bloc.add(SaveWatchStatusEvent{m_seriesId, QStringLiteral("watching"), 7, 999});
+        QVERIFY(waitUntil([&] { return !page.watchStatusLoading(); }));
+        const QVariantMap start = page.watchStatusStart();
+        QCOMPARE(start.value("status").toString(), QStringLiteral("watching"));
+        QCOMPARE(start.value("season").toInt(), seasons);
+        QCOMPARE(start.value("episode").toInt(), page.episodeCountOf(seasons));
+        QVERIFY(page.needsSeasonAndEpisode(QStringLiteral("watching")));
+        QVERIFY(!page.needsSeasonAndEpisode(QStringLiteral("watched")));
+
+        QSignalSpy saved(&page, &PostDetailsScreenController::watchStatusSaved);
+        page.saveWatchStatus(QStringLiteral("watched"), 2, 3);
+        QVERIFY(waitUntil([&] { return !page.watchStatusLoading(); }));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(viewOf(bloc).details->watchSeasonId(), 0);
+        QCOMPARE(viewOf(bloc).details->watchEpisodeId(), 0);
+
+        // A film: no season or episode, whatever the status; an unknown status starts as the first.
+        PostDetailsBloc filmBloc(m_repo.get());
+        PostDetailsScreenController film(&filmBloc, QVariant::fromValue(card(m_filmId)));
+        QVERIFY(waitUntil([&] { return loaded(filmBloc); }));
+        QVERIFY(!film.needsSeasonAndEpisode(QStringLiteral("watching")));
+        QCOMPARE(film.watchStatusStart().value("season").toInt(), 0);
+    }
+
+    // The hero's values from the card while the record is missing, then from the record.
+    void heroValues()
+    {
+        addFault(QStringLiteral("/api/post/1001=status-false"));
+        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsScreenController page(&bloc, QVariant::fromValue(card(1001)));
+        QVERIFY(waitUntil([&] { return loaded(bloc); }));
+        QVERIFY(!page.detailsError().isEmpty());
+        QCOMPARE(page.mainTitle(), card(1001).title());
+        QVERIFY(page.subtitled()); // the card alone counts as subtitled
+        QVERIFY(page.runningTime().isEmpty());
+        QVERIFY(!page.hasMedia());
+        QCOMPARE(page.primaryLabel(), QStringLiteral("تماشای آنلاین"));
+        ::clearFaults(m_service);
+
+        PostDetailsBloc loadedBloc(m_repo.get());
+        PostDetailsScreenController full(&loadedBloc, QVariant::fromValue(card(1001)));
+        QVERIFY(waitUntil([&] { return loaded(loadedBloc); }));
+        QVERIFY(full.hasMedia());
+        QVERIFY(full.runningTime().endsWith(QStringLiteral(" دقیقه")));
+        QVERIFY(full.summary().size() > 400); // a long summary
+        QVERIFY(!full.cast().isEmpty());
+        QVERIFY(!full.related().isEmpty());
+        QVERIFY(!full.commentThreads().isEmpty());
+        QVERIFY(full.secondTitle() != full.mainTitle());
+        QVERIFY(full.posterFileName().startsWith(full.mainTitle()));
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<qint64>("votes");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("none") << qint64(0) << "/10";
+        QTest::newRow("999") << qint64(999) << "/10  (999)";
+        QTest::newRow("1000") << qint64(1000) << "/10  (1.0k)";
+        QTest::newRow("1234") << qint64(1234) << "/10  (1.2k)";
+        QTest::newRow("9999") << qint64(9999) << "/10  (10.0k)";
+        QTest::newRow("10000") << qint64(10000) << "/10  (10k)";
+        QTest::newRow("15600") << qint64(15600) << "/10  (16k)";
+    }
+    void texts()
+    {
+        QFETCH(qint64, votes);
+        QFETCH(QString, suffix);
+        QCOMPARE(post_details_texts::ratingSuffix(votes), suffix);
+    }
+
+    // Threads: replies under their loaded parent only; a page of replies alone shows nothing.
+    void commentThreads()
+    {
+        auto comment = [](int id, int parent) {
+            return Comment::fromJson(QJsonObject{{"id", QString::number(id)}, {"parent_id", QString::number(parent)},
+                                                 {"content", "x"}, {"author", "a"}});
+        };
+        const auto threads = post_details_texts::commentThreads(
+            {comment(1, 0), comment(2, 1), comment(3, 9), comment(4, 0), comment(5, 2), comment(6, 1)});
+        QCOMPARE(threads.size(), 2);
+        QCOMPARE(threads[0].replies.size(), 2);
+        QCOMPARE(threads[0].replies[1].id(), 6);
+        QCOMPARE(threads[1].replies.size(), 0);
+        QVERIFY(post_details_texts::commentThreads({comment(7, 3)}).isEmpty());
+        QCOMPARE(post_details_texts::roleLabel(QStringLiteral("Actor")), QStringLiteral("بازیگر"));
+        QCOMPARE(post_details_texts::roleLabel(QStringLiteral("DIRECTOR")), QStringLiteral("کارگردان"));
+        QCOMPARE(post_details_texts::roleLabel(QStringLiteral("writer")), QStringLiteral("writer"));
+        QVERIFY(!post_details_texts::castClickable(0, QStringLiteral("actor")));
+        QVERIFY(!post_details_texts::castClickable(5, QStringLiteral("  ")));
     }
 
     // The poster's file name and extension.
