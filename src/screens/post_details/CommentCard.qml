@@ -77,6 +77,7 @@ Rectangle {
             height: 22
             Row {
                 spacing: 14
+                anchors.left: parent.left // mirrored: the reading start
                 anchors.verticalCenter: parent.verticalCenter
                 Row {
                     spacing: 4

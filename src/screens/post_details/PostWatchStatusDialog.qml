@@ -15,7 +15,7 @@ Popup {
     property string status: "not_watched"
     property int season: 0
     property int episode: 0
-    readonly property bool needsEpisode: c.needsSeasonAndEpisode(status)
+    readonly property bool needsEpisode: c.seasons > 0 && c.needsSeasonAndEpisode(status)
     readonly property var choices: c.watchStatusChoices()
 
     function openForm() {
@@ -82,7 +82,7 @@ Popup {
                 objectName: "watchSeason"
                 Layout.fillWidth: true
                 enabled: !dialog.c.watchStatusLoading
-                model: dialog.range(dialog.c.seasonCount(), "فصل ")
+                model: dialog.range(dialog.c.seasons, "فصل ")
                 currentIndex: dialog.season - 1
                 font.family: Theme.dana
                 onActivated: index => {
@@ -94,7 +94,7 @@ Popup {
                 objectName: "watchEpisode"
                 Layout.fillWidth: true
                 enabled: !dialog.c.watchStatusLoading
-                model: dialog.range(dialog.c.episodeCountOf(Math.max(dialog.season, 1)), "قسمت ")
+                model: dialog.range(dialog.c.seasons > 0 ? dialog.c.episodeCountOf(Math.max(dialog.season, 1)) : 0, "قسمت ")
                 currentIndex: dialog.episode - 1
                 font.family: Theme.dana
                 onActivated: index => dialog.episode = index + 1

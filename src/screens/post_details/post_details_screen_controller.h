@@ -62,6 +62,7 @@ class PostDetailsScreenController : public QObject
     // Watch-status dialog.
     Q_PROPERTY(bool watchStatusLoading READ watchStatusLoading NOTIFY changed)
     Q_PROPERTY(int watchStatusSavedTick READ watchStatusSavedTick NOTIFY changed)
+    Q_PROPERTY(int seasons READ seasonCount NOTIFY changed)
 
 public:
     // Sends the load at once for a Post argument.

@@ -195,13 +195,19 @@ private Q_SLOTS:
         QTest::qWait(800);
         QVERIFY(!dialogShown(m_run->shoot(QStringLiteral("post_details_access_closed"))));
 
-        // The comments, further down.
+        // The cast and the first comments (the composer; a spoiler hidden; replies under their
+        // comment), then further down to "بیشتر" and the related titles.
+        QVERIFY(m_run->wheel(QPoint(640, 500), 3));
+        QTest::qWait(1500);
+        m_run->shoot(QStringLiteral("post_details_cast_and_comments"));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(m_run->wheel(QPoint(640, 500), 2));
+            QTest::qWait(1200);
+            m_run->shoot(QStringLiteral("post_details_comments_%1").arg(i + 1));
+        }
         QVERIFY(m_run->wheel(QPoint(640, 500), 12));
         QTest::qWait(1500);
-        m_run->shoot(QStringLiteral("post_details_comments"));
-        QVERIFY(m_run->wheel(QPoint(640, 500), 8));
-        QTest::qWait(1500);
-        m_run->shoot(QStringLiteral("post_details_comments_more"));
+        m_run->shoot(QStringLiteral("post_details_related"));
     }
 
     // Signed in without a subscription: the series page; play asks for a subscription; the
@@ -224,6 +230,13 @@ private Q_SLOTS:
         QVERIFY(m_run->click(buttons.at(3)));
         w = shootWhen(QStringLiteral("post_details_watch_status_dialog"), [this](const QImage &i) { return dialogShown(i); });
         QVERIFY(dialogShown(w));
+        // "دارم می‌بینم" from the status drop-down: the season and episode drop-downs appear.
+        QVERIFY(m_run->click(QPoint(640, 352)));
+        QTest::qWait(600);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QTest::qWait(800);
+        m_run->shoot(QStringLiteral("post_details_watch_status_watching"));
     }
 
     // A subscriber: the series page; play goes through the gate to the placeholder message; the
