@@ -3,7 +3,7 @@
 // The continue-watching rules of the title page: which stored progress can be resumed, and the
 // provisional progress recorded when playback starts (so the page offers to continue at once).
 
-#include "data/local/database/model/watch_data.h"
+#include "repository/video_repository.h" // WatchData, the rows the repository hands out
 #include "data/remote/model/videos/movie_download_box.h"
 #include "data/remote/model/videos/movie_type.h"
 #include "data/remote/model/videos/post_details.h"

@@ -2,7 +2,7 @@
 
 // Events of PostDetailsBloc.
 
-#include "data/local/database/model/watch_data.h"
+#include "repository/video_repository.h" // WatchData, the rows the repository hands out
 #include "data/remote/model/videos/post.h"
 
 #include <QString>

@@ -7,7 +7,7 @@
 // shows every failure once when it appears, a repeated message as well as a new one, and a stale
 // message of one kind never stands in for a fresh failure of another.
 
-#include "data/local/database/model/watch_data.h"
+#include "repository/video_repository.h" // WatchData, the rows the repository hands out
 #include "data/remote/model/comment/comment.h"
 #include "data/remote/model/videos/post.h"
 #include "data/remote/model/videos/post_details.h"
