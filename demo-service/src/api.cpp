@@ -154,9 +154,11 @@ Api::SignIn Api::signIn(int userId, const HttpRequest &request)
     return result;
 }
 
-HttpResponse Api::loginResponse(int userId, const HttpRequest &request, const QString &message)
+HttpResponse Api::loginResponse(int userId, const HttpRequest &request, const QString &message, bool *deviceLimit)
 {
     const SignIn s = signIn(userId, request);
+    if (deviceLimit)
+        *deviceLimit = s.deviceLimit;
     return ok(QJsonObject{{QStringLiteral("api_key"), s.apiKey}, {QStringLiteral("device_limit"), s.deviceLimit}},
               s.deviceLimit ? QStringLiteral("تعداد دستگاه‌های فعال این حساب به حداکثر رسیده است") : message);
 }

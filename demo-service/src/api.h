@@ -64,7 +64,8 @@ private:
     QJsonArray homeSections();
     QJsonObject sliderSection(const QList<const PostRow *> &posts, const QJsonArray &plain);
     QJsonObject playStatusItem(const PostRow &post, qint64 current, qint64 duration);
-    HttpResponse loginResponse(int userId, const HttpRequest &request, const QString &message);
+    // deviceLimit (when given) tells whether the account was at its limit (the answer's flag).
+    HttpResponse loginResponse(int userId, const HttpRequest &request, const QString &message, bool *deviceLimit = nullptr);
     QJsonObject userListJson(int listId);
     QJsonObject ticketJson(int id);
 

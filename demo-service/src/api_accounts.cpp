@@ -118,7 +118,12 @@ void Api::addAccountRoutes()
             return fail(422, QStringLiteral("کد ورود نامعتبر است یا قبلا استفاده شده است"));
         const int userId = *it;
         m_service.easyLoginTokens.remove(token);
-        return loginResponse(userId, c.req, QStringLiteral("با موفقیت وارد شدید"));
+        bool refused = false;
+        HttpResponse response = loginResponse(userId, c.req, QStringLiteral("با موفقیت وارد شدید"), &refused);
+        // Refused at the device limit: the token serves the retry once a device is removed.
+        if (refused)
+            m_service.easyLoginTokens.insert(token, userId);
+        return response;
     });
 
     route("POST", QStringLiteral("/login-google"), Access::Anyone, [this](Ctx &c) {
@@ -177,6 +182,7 @@ void Api::addAccountRoutes()
             }
             return fail(422, QStringLiteral("کد تایید اشتباه است"));
         }
+        const Service::Otp used = *it;
         m_service.otps.erase(it);
         QSqlDatabase db = m_service.catalogue.db();
         QVariant userId = scalar(db, QStringLiteral("SELECT id FROM users WHERE phone=?"), {phone});
@@ -186,7 +192,12 @@ void Api::addAccountRoutes()
                     {username, phone, QDateTime::currentSecsSinceEpoch()});
             userId = scalar(db, QStringLiteral("SELECT id FROM users WHERE phone=?"), {phone});
         }
-        return loginResponse(userId.toInt(), c.req, QStringLiteral("با موفقیت وارد شدید"));
+        bool refused = false;
+        HttpResponse response = loginResponse(userId.toInt(), c.req, QStringLiteral("با موفقیت وارد شدید"), &refused);
+        // Refused at the device limit: the code serves the retry once a device is removed.
+        if (refused)
+            m_service.otps.insert(phone, used);
+        return response;
     });
 
     route("POST", QStringLiteral("/register"), Access::Anyone, [this](Ctx &c) {

@@ -355,6 +355,19 @@ HttpResponse LinkSite::control(HttpRequest &request)
         m_service.googleEmail = email;
         return HttpResponse::json(stateJson());
     }
+    if (what == QLatin1String("socket/confirm") && request.method == "POST") {
+        // Confirms a QR login code for an account as a signed-in device of it would, without that
+        // device's own limit check: the code's client then gets its one-time token.
+        const QString code = request.value(QStringLiteral("code")).trimmed().section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+        QSqlQuery q(m_service.catalogue.db());
+        q.prepare(QStringLiteral("SELECT id FROM users WHERE username=?"));
+        q.addBindValue(request.value(QStringLiteral("username")).trimmed());
+        const QVariant userId = q.exec() && q.next() ? q.value(0) : QVariant();
+        if (!userId.isValid())
+            return HttpResponse::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("unknown account")}}, 404);
+        const bool confirmed = m_service.socket && !code.isEmpty() && m_service.socket->confirm(code.toUpper(), userId.toInt());
+        return HttpResponse::json(QJsonObject{{QStringLiteral("confirmed"), confirmed}});
+    }
     if (what == QLatin1String("socket/new-token") && request.method == "POST")
         return HttpResponse::json(QJsonObject{{QStringLiteral("notified"), m_service.socket ? m_service.socket->requestNewTokens() : 0}});
     return HttpResponse::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("unknown control endpoint")}}, 404);

@@ -130,6 +130,25 @@ private slots:
         QCOMPARE(m_demo.call("POST", QStringLiteral("/verify-otp"), {}, device({{QStringLiteral("phone"), phone}, {QStringLiteral("code"), code}})).status, 422);
     }
 
+    // A code that met the device limit is not spent: once a device is removed, the same code signs
+    // in (then it is).
+    void codeRefusedAtTheLimitServesTheRetry()
+    {
+        const QString phone = QStringLiteral("09120000003"); // the account "limited"
+        QVERIFY(m_demo.call("POST", QStringLiteral("/send-otp"), {}, {{QStringLiteral("phone"), phone}}).ok());
+        const QJsonObject otp = QJsonDocument::fromJson(m_demo.send("GET", m_demo.linkUrl(QStringLiteral("/control/otp?phone=") + phone)).body).object();
+        const QVariantMap form = device({{QStringLiteral("phone"), phone}, {QStringLiteral("code"), otp.value(QStringLiteral("code")).toString()}});
+        const HttpResult refused = m_demo.call("POST", QStringLiteral("/verify-otp"), {}, form);
+        QVERIFY(refused.ok());
+        QCOMPARE(refused.result().toObject().value(QStringLiteral("device_limit")).toBool(), true);
+        const QString pending = refused.result().toObject().value(QStringLiteral("api_key")).toString();
+        QVERIFY(m_demo.call("DELETE", QStringLiteral("/devices/0?method=delete"), pending, {}, R"({"_method":"delete"})").ok());
+        const HttpResult retry = m_demo.call("POST", QStringLiteral("/verify-otp"), {}, form);
+        QVERIFY(retry.ok());
+        QCOMPARE(retry.result().toObject().value(QStringLiteral("device_limit")).toBool(), false);
+        QCOMPARE(m_demo.call("POST", QStringLiteral("/verify-otp"), {}, form).status, 422);
+    }
+
     void deviceLimitLetsTheNewKeyManageDevicesOnly()
     {
         const HttpResult r = m_demo.call("POST", QStringLiteral("/login"), {},

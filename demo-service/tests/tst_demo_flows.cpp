@@ -235,6 +235,30 @@ private slots:
         QVERIFY(!tv.waitEvent(QStringLiteral("new_token")).isUndefined());
     }
 
+    // A control call confirms a code for an account, even one at its device limit (whose own
+    // devices could not): the easy-login then meets the limit and the token stays for the retry.
+    void controlConfirmsAQrCode()
+    {
+        SocketIoClient tv;
+        QVERIFY(tv.connectTo(m_demo.socket));
+        tv.emitEvent(QStringLiteral("check_token"), QStringLiteral("Zx9Yw8"));
+        const QString data = tv.waitEvent(QStringLiteral("qr_code")).toObject().value(QStringLiteral("data")).toString();
+        QCOMPARE(control(m_demo, "POST", QStringLiteral("/control/socket/confirm?username=nobody&code=") + data).value(QStringLiteral("error")).toString(),
+                 QStringLiteral("unknown account"));
+        QCOMPARE(control(m_demo, "POST", QStringLiteral("/control/socket/confirm?username=limited&code=") + data).value(QStringLiteral("confirmed")).toBool(),
+                 true);
+        const QString token = tv.waitEvent(QStringLiteral("api_key")).toObject().value(QStringLiteral("easy_login_token")).toString();
+        const QVariantMap form{{QStringLiteral("token"), token}, {QStringLiteral("device_model"), QStringLiteral("Windows")}, {QStringLiteral("android_version"), QStringLiteral("1.0.0")}};
+        const HttpResult refused = m_demo.call("POST", QStringLiteral("/easy-login"), {}, form);
+        QVERIFY(refused.ok());
+        QCOMPARE(refused.result().toObject().value(QStringLiteral("device_limit")).toBool(), true);
+        const QString pending = refused.result().toObject().value(QStringLiteral("api_key")).toString();
+        QVERIFY(m_demo.call("DELETE", QStringLiteral("/devices/0?method=delete"), pending, {}, R"({"_method":"delete"})").ok());
+        const HttpResult retry = m_demo.call("POST", QStringLiteral("/easy-login"), {}, form);
+        QCOMPARE(retry.result().toObject().value(QStringLiteral("device_limit")).toBool(), false);
+        QCOMPARE(m_demo.call("POST", QStringLiteral("/easy-login"), {}, form).status, 422);
+    }
+
     void faultSwitchesChangeTheAnswer_data()
     {
         QTest::addColumn<QString>("rule");

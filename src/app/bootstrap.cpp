@@ -5,7 +5,10 @@
 #include "platform/single_instance.h"
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
+#include "auth/auth_bloc.h"
+#include "auth/auth_screen_controller.h"
 #include "categories/categories_screen_model.h"
+#include "net/google_auth.h"
 #include "home/home_screen_controller.h"
 #include "search/search_bloc.h"
 #include "search/search_screen_controller.h"
@@ -43,6 +46,9 @@ void afterNextFrame(QQuickWindow *window, QObject *context, F fn)
         QObject::disconnect(*connection);
         fn();
     }, Qt::QueuedConnection);
+    // A frame may already have been swapped before the connection was made, and a still view
+    // draws no other: ask for one, or the wait never ends.
+    window->update();
 }
 } // namespace
 
@@ -170,4 +176,14 @@ QObject *BootstrapController::createPostDetailsScreen(const QVariant &argument, 
 QObject *BootstrapController::createMediaAccessGuard(QObject *owner) const
 {
     return new MediaAccessGuard(owner);
+}
+
+QObject *BootstrapController::createAuthScreen(QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    AuthBloc *bloc = locator().create<AuthBloc>().release();
+    auto *screen = new AuthScreenController(bloc, locator().get<GoogleSignIn>(), owner);
+    bloc->setParent(screen);
+    return screen;
 }

@@ -39,6 +39,8 @@ public:
     // `bloc`, owned by `owner` (the page's view); and the gate of playback and downloads.
     Q_INVOKABLE QObject *createPostDetailsScreen(const QVariant &argument, QObject *owner) const;
     Q_INVOKABLE QObject *createMediaAccessGuard(QObject *owner) const;
+    // The sign-in screen's controller with a fresh AuthBloc for one visit, owned by `owner`.
+    Q_INVOKABLE QObject *createAuthScreen(QObject *owner) const;
     // The splash screen's own state for one visit, owned by `owner` (the splash view).
     Q_INVOKABLE QObject *createSplashScreen(QObject *owner) const;
     QObject *router() const { return m_router; }

@@ -1,6 +1,9 @@
 #include "bootstrap.h"
+#include "qr_image_provider.h"
 #include "desktop_window.h"
 #include "fonts.h"
+#include "frame_log.h"
+#include "memory_release.h"
 #include "navigation/router_model.h"
 #include "common/service_locator.h"
 #include "config/app_config.h"
@@ -28,6 +31,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    keepLargeBlocksReturnable();
     // The player renders through OpenGL into the scene; the window must be created for it.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
@@ -56,18 +60,21 @@ int main(int argc, char *argv[])
     {
         RouterModel router;
         router.start();
+        releaseMemoryAfterPagesClose(&router);
         BootstrapController bootstrap(&router, &single, links.value(0));
         // Every picture the views load goes through one size-bounded disk cache.
         ImageCacheFactory images;
         QQmlApplicationEngine engine;
         engine.setNetworkAccessManagerFactory(&images);
         engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.addImageProvider(QStringLiteral("qr"), new QrImageProvider);
         engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(static_cast<QObject *>(&bootstrap))}});
         engine.load(QUrl(QStringLiteral("qrc:/Velmora/qml/Main.qml")));
         auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         if (!window)
             return 1; // the window could not be made
         initDesktopWindow(window);
+        installFrameLog(window);
         QObject::connect(&single, &SingleInstance::activationRequested, window, [window] {
             ensureDesktopWindowVisible(window);
             window->raise();

@@ -21,6 +21,7 @@
 #include "repository/url_repository.h"
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
+#include "auth/auth_bloc.h"
 #include "splash/splash_bloc.h"
 
 #include <QDesktopServices>
@@ -80,6 +81,10 @@ QCoro::Task<> setupLocator()
     // Google sign-in opens the authorization page in the user's own browser.
     l.registerSingleton(std::make_unique<GoogleSignIn>(GoogleAuthConfig::fromBuild(),
                                                        [](const QUrl &address) { return QDesktopServices::openUrl(address); }));
+
+    // A fresh sign-in state holder for each visit of the sign-in screen.
+    auto *users = l.get<UserRepository>();
+    l.registerFactory<AuthBloc>([users] { return std::make_unique<AuthBloc>(users); });
 
     l.registerSingleton(std::make_unique<SplashBloc>(l.get<AppRepository>(), l.get<VideoRepository>(),
                                                      l.get<UrlRepository>(), l.get<UserRepository>()));

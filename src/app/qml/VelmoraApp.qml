@@ -24,7 +24,7 @@ Rectangle {
             height: app.height
             visible: index === app.router.rootEntries.count - 1
             enabled: visible
-            sourceComponent: isFrame ? framePage : path === "/splash" ? splashPage : windowPage
+            sourceComponent: isFrame ? framePage : path === "/splash" ? splashPage : path === "/auth" ? authPage : windowPage
         }
     }
 
@@ -44,6 +44,14 @@ Rectangle {
             router: app.router
             frame: app.frames.createMainFrame(mainScreen)
             pages: framePages
+        }
+    }
+    Component {
+        id: authPage
+        AuthScreen {
+            id: authScreen
+            router: app.router
+            controller: app.frames.createAuthScreen(authScreen)
         }
     }
     Component {

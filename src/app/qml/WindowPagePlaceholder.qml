@@ -1,7 +1,7 @@
 import QtQuick
 import Velmora.Ui
 
-// Stands in for a full-window page (sign-in, player) until its screen is built: its placeholder
+// Stands in for a full-window page (the player) until its screen is built: its placeholder
 // title when the argument is missing, otherwise where the router is.
 Rectangle {
     id: page

@@ -111,6 +111,7 @@ QCoro::Task<DataState<AuthResponse>> UserRepository::completeLogin(std::optional
 {
     if (!response)
         co_return DataError{emptyLoginMessage()};
+    const QString previousKey = currentApiKey;
     // At once, so that every following request (the profile, or the device list of a refused
     // sign-in) is made on behalf of the account.
     currentApiKey = response->apiKey();
@@ -119,13 +120,29 @@ QCoro::Task<DataState<AuthResponse>> UserRepository::completeLogin(std::optional
         qCInfo(lcAuth) << "sign-in refused: the account is at its device limit";
         co_return DataError{deviceLimitMessage()};
     }
+    const QString previousStoredKey = m_prefs->getApiKey();
     QString key = response->apiKey();
     co_await m_prefs->setApiKey(std::move(key));
     const DataState<NoData> user = co_await getUserData();
-    if (user.isError())
+    if (user.isError()) {
+        QString newKey = response->apiKey();
+        co_await undoSignIn(std::move(newKey), previousKey, previousStoredKey);
         co_return DataError{user.message()};
+    }
     TempDb::isLoggedIn().setValue(true);
     co_return DataState<AuthResponse>::success(*response);
+}
+
+QCoro::Task<> UserRepository::undoSignIn(QString key, QString previousKey, QString previousStoredKey)
+{
+    // Only while the half-finished sign-in is still the current one: a sign-out or another
+    // sign-in in between has already put the session where it belongs.
+    if (currentApiKey != key)
+        co_return;
+    qCInfo(lcAuth) << "sign-in not completed: the profile could not be loaded; the previous key is back";
+    currentApiKey = previousKey;
+    if (m_prefs->getApiKey() == key)
+        co_await m_prefs->setApiKey(std::move(previousStoredKey));
 }
 
 QCoro::Task<DataState<NoData>> UserRepository::sendOtp(QString phone)
@@ -148,12 +165,16 @@ QCoro::Task<DataState<QString>> UserRepository::registerUser(QString email, QStr
         const QString key = response.result.value_or(QString());
         if (key.isEmpty())
             co_return DataError{emptyLoginMessage()};
+        const QString previousKey = currentApiKey;
+        const QString previousStoredKey = m_prefs->getApiKey();
         currentApiKey = key;
         QString stored = key;
         co_await m_prefs->setApiKey(std::move(stored));
         const DataState<NoData> user = co_await getUserData();
-        if (user.isError())
+        if (user.isError()) {
+            co_await undoSignIn(key, previousKey, previousStoredKey);
             co_return DataError{user.message()};
+        }
         TempDb::isLoggedIn().setValue(true);
         co_return DataState<QString>::success(key);
     } catch (const std::exception &e) {

@@ -61,7 +61,7 @@ public:
     // filePath: a local path or a file address. The success carries the empty text.
     QCoro::Task<DataState<QString>> updateAvatar(QString filePath);
     QCoro::Task<DataState<QList<Device>>> getDevices();
-    // position −1 is this device: its removal also signs this application out.
+    // position −1 is every device of the account: their removal also signs this application out.
     QCoro::Task<DataState<NoData>> deleteDevice(int position);
     QCoro::Task<DataState<Dashboard>> getDashboard();
     QCoro::Task<DataState<QList<PlayStatus>>> getPlayStatus();
@@ -101,6 +101,9 @@ private:
     QCoro::Task<DataState<AuthResponse>> completeLogin(std::optional<AuthResponse> response);
     QCoro::Task<DataState<AuthResponse>> finishLogin(ApiResponse<AuthResponse> response);
     QCoro::Task<DataState<NoData>> getUserData();
+    // A sign-in whose profile could not be loaded is taken back: the key it made current and
+    // stored gives way to the ones before it.
+    QCoro::Task<> undoSignIn(QString key, QString previousKey, QString previousStoredKey);
     QCoro::Task<DataState<NoData>> clearLocalSession();
     // True while the session a profile request was made for is still the current one.
     bool sameSession(quint64 session, const QString &key) const;

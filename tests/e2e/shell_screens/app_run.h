@@ -7,7 +7,6 @@
 #include "demo_service.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -59,6 +58,42 @@ inline int countColour(const QImage &image, const QRect &area, QRgb colour)
     return n;
 }
 
+// Text and icons on the frame's near-black: anything clearly lighter (the muted links too).
+inline bool ink(QRgb c)
+{
+    return qRed(c) + qGreen(c) + qBlue(c) > 3 * 70;
+}
+
+// Runs of columns (along x) or rows (along y) of the area that hold light pixels, runs closer
+// than `gap` joined, in order.
+inline QList<QPair<int, int>> inkRuns(const QImage &image, const QRect &area, Qt::Orientation along, int gap)
+{
+    const bool alongX = along == Qt::Horizontal;
+    const int from = alongX ? area.left() : area.top();
+    const int to = alongX ? area.right() : area.bottom();
+    const int acrossFrom = alongX ? area.top() : area.left();
+    const int acrossTo = alongX ? area.bottom() : area.right();
+    QList<QPair<int, int>> runs;
+    for (int i = from; i <= to; ++i) {
+        bool any = false;
+        for (int j = acrossFrom; j <= acrossTo && !any; ++j)
+            any = ink(alongX ? image.pixel(i, j) : image.pixel(j, i));
+        if (!any)
+            continue;
+        if (!runs.isEmpty() && i - runs.last().second <= gap)
+            runs.last().second = i;
+        else
+            runs.append({i, i});
+    }
+    return runs;
+}
+
+// The middle of a run along x, at height y.
+inline QPoint centreOf(const QPair<int, int> &xs, int y)
+{
+    return QPoint((xs.first + xs.second) / 2, y);
+}
+
 inline QByteArray fetch(const QString &url)
 {
     QNetworkAccessManager nam;
@@ -75,8 +110,10 @@ class AppRun
 {
 public:
     // extraPreferences join the stored preferences; withoutKeyring runs the application with no
-    // session bus, so its protected values live in the preference file.
-    explicit AppRun(const QByteArray &storedAddressText, const QJsonObject &extraPreferences = {}, bool withoutKeyring = false)
+    // session bus, so its protected values live in the preference file; channels says where its
+    // output goes (read the standard error through process() when it is not forwarded).
+    explicit AppRun(const QByteArray &storedAddressText, const QJsonObject &extraPreferences = {}, bool withoutKeyring = false,
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         const QString config = m_home.filePath(QStringLiteral("config"));
         QDir().mkpath(config + QStringLiteral("/velmora"));
@@ -100,7 +137,7 @@ public:
         if (withoutKeyring)
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
         m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_app.setProcessChannelMode(channels);
         m_app.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/velmora"), {});
     }
     ~AppRun()
@@ -127,6 +164,15 @@ public:
             return {};
         m_origin = QPoint(image.width() / 2 - 640, image.height() / 2 - 360);
         return image.copy(m_origin.x(), m_origin.y(), 1280, 720);
+    }
+
+    // Photographs the window until `shows` holds (at most timeoutMs: a loaded machine may take a
+    // while to reach the screen); the last picture is returned either way.
+    QImage shootUntil(const QString &name, int timeoutMs, const std::function<bool(const QImage &)> &shows)
+    {
+        QImage shot;
+        QTest::qWaitFor([&] { return !(shot = shoot(name)).isNull() && shows(shot); }, timeoutMs);
+        return shot;
     }
 
     // A left click at a point of the window.
@@ -170,6 +216,12 @@ public:
                                  {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}) == 0;
     }
 
+    // Presses a key by its X name ("Return", "BackSpace").
+    bool key(const QString &name)
+    {
+        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), name}) == 0;
+    }
+
     // Turns the wheel over a point of the window: positive clicks scroll down.
     bool wheel(QPoint inWindow, int clicks)
     {
@@ -187,22 +239,14 @@ private:
     QPoint m_origin;
 };
 
-// Starts the application and photographs its window until `shows` holds (at most timeoutMs: a
-// loaded machine may take a while to reach the screen); the last picture is returned either way.
+// Starts the application and photographs its window until `shows` holds (see shootUntil).
 inline QImage runAndShoot(const QString &name, const QByteArray &storedAddressText, int timeoutMs,
                           const std::function<bool(const QImage &)> &shows)
 {
     AppRun run(storedAddressText);
     if (!run.started())
         return {};
-    QElapsedTimer clock;
-    clock.start();
-    QImage shot;
-    do {
-        QTest::qWait(500);
-        shot = run.shoot(name);
-    } while (!(!shot.isNull() && shows(shot)) && clock.elapsed() < timeoutMs);
-    return shot;
+    return run.shootUntil(name, timeoutMs, shows);
 }
 
 // Signs a demo account in over the demo's HTTPS API (loopback, its own certificate) and returns

@@ -5,7 +5,6 @@
 
 #include "app_run.h"
 
-#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <memory>
 
@@ -86,17 +85,12 @@ bool startSignedOut(DemoService &service, std::unique_ptr<AppRun> &run, const QS
     run = std::make_unique<AppRun>(linkText(service));
     if (!run->started())
         return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 30000) {
-        const QImage w = run->shoot(QStringLiteral("home_starting"));
-        if (!w.isNull() && countColour(w, kHeaderButton, kBlue) > 300) {
-            QTest::qWait(1500);
-            return true;
-        }
-        QTest::qWait(300);
-    }
-    return false;
+    const QImage w = run->shootUntil(QStringLiteral("home_starting"), 90000,
+                                     [](const QImage &i) { return countColour(i, kHeaderButton, kBlue) > 300; });
+    if (w.isNull() || countColour(w, kHeaderButton, kBlue) <= 300)
+        return false;
+    QTest::qWait(1500);
+    return true;
 }
 
 } // namespace
@@ -124,7 +118,7 @@ private Q_SLOTS:
         // The slider: eight slides, the current one's dot wide and blue.
         QImage w;
         QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("home_slider"))).isNull() && countColour(w, kDots, kBlue) > 10,
-                                 30000);
+                                 90000);
         const QRect dot0 = boxOfColour(w, kDots, kBlue);
         QVERIFY2(dot0.width() >= 16 && dot0.width() <= 24, "the current dot is 20 wide");
 

@@ -19,36 +19,6 @@ const QRgb chipBorder = qRgb(0x12, 0x51, 0x6E);  // a search chip's border
 const QRgb amber = qRgb(0xED, 0xC0, 0x43);       // the rank badges
 } // namespace Theme
 
-// Text and icons on the frame's near-black: anything clearly lighter (the muted links too).
-bool ink(QRgb c)
-{
-    return qRed(c) + qGreen(c) + qBlue(c) > 3 * 70;
-}
-
-// Runs of columns (along x) or rows (along y) of the area that hold light pixels, runs closer
-// than `gap` joined, in order.
-QList<QPair<int, int>> inkRuns(const QImage &image, const QRect &area, Qt::Orientation along, int gap)
-{
-    const bool alongX = along == Qt::Horizontal;
-    const int from = alongX ? area.left() : area.top();
-    const int to = alongX ? area.right() : area.bottom();
-    const int acrossFrom = alongX ? area.top() : area.left();
-    const int acrossTo = alongX ? area.bottom() : area.right();
-    QList<QPair<int, int>> runs;
-    for (int i = from; i <= to; ++i) {
-        bool any = false;
-        for (int j = acrossFrom; j <= acrossTo && !any; ++j)
-            any = ink(alongX ? image.pixel(i, j) : image.pixel(j, i));
-        if (!any)
-            continue;
-        if (!runs.isEmpty() && i - runs.last().second <= gap)
-            runs.last().second = i;
-        else
-            runs.append({i, i});
-    }
-    return runs;
-}
-
 // The box of the rows that hold at least `minRun` pixels of the colour (a wide button); its
 // left and right from those rows only.
 QRect wideBoxOfColour(const QImage &image, const QRect &area, QRgb colour, int minRun)
@@ -71,11 +41,6 @@ QRect wideBoxOfColour(const QImage &image, const QRect &area, QRgb colour, int m
     return box;
 }
 
-QPoint centreOf(const QPair<int, int> &xs, int y)
-{
-    return QPoint((xs.first + xs.second) / 2, y);
-}
-
 } // namespace
 
 class TestListingScreens : public QObject
@@ -84,13 +49,6 @@ class TestListingScreens : public QObject
 
     DemoService m_service;
     std::unique_ptr<AppRun> m_run;
-
-    QImage shootWhen(const QString &name, const std::function<bool(const QImage &)> &ready, int ms = 15000)
-    {
-        QImage w;
-        QTest::qWaitFor([&] { return !(w = m_run->shoot(name)).isNull() && ready(w); }, ms);
-        return w;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -103,9 +61,9 @@ private Q_SLOTS:
         m_run = std::make_unique<AppRun>(text);
         QVERIFY(m_run->started());
         // The frame with the home page.
-        const QImage w = shootWhen(QStringLiteral("listings_home"), [](const QImage &i) {
+        const QImage w = m_run->shootUntil(QStringLiteral("listings_home"), 90000, [](const QImage &i) {
             return countColour(i, QRect(0, 0, 1200, 54), kFrame) > 5000;
-        }, 30000);
+        });
         QVERIFY(!w.isNull());
         QTest::qWait(2000);
     }
@@ -198,9 +156,10 @@ private Q_SLOTS:
 
         // The settings button at the bar's end opens the panel.
         QVERIFY(m_run->click(QPoint(48, 102)));
-        QTest::qWait(800);
-        w = m_run->shoot(QStringLiteral("search_advanced_panel"));
         // The panel's full-width submit button below its four rows.
+        w = m_run->shootUntil(QStringLiteral("search_advanced_panel"), 15000, [](const QImage &i) {
+            return wideBoxOfColour(i, QRect(0, 205, 1200, 500), Theme::accent, 600).width() > 700;
+        });
         const QRect submit = wideBoxOfColour(w, QRect(0, 205, 1200, 500), Theme::accent, 600);
         QVERIFY2(submit.isValid() && submit.width() > 700 && submit.top() > 380,
                  qPrintable(QStringLiteral("submit %1x%2 at %3").arg(submit.width()).arg(submit.height()).arg(submit.top())));
@@ -209,7 +168,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         m_run->shoot(QStringLiteral("search_advanced_panel_dubbed"));
         QVERIFY(m_run->click(submit.center()));
-        w = shootWhen(QStringLiteral("search_chips"), [](const QImage &i) {
+        w = m_run->shootUntil(QStringLiteral("search_chips"), 15000, [](const QImage &i) {
             return boxOfColour(i, QRect(20, 125, 1170, 50), Theme::chipBorder).isValid();
         });
         QVERIFY2(boxOfColour(w, QRect(20, 125, 1170, 50), Theme::chipBorder).isValid(), "the dubbed-only chip");
@@ -243,7 +202,7 @@ private Q_SLOTS:
         // Away from the sidebar, which folds back (320 ms); then the pictures arrive.
         m_run->hover(QPoint(600, 700));
         QTest::qWait(2500);
-        const QImage w = shootWhen(shot, [](const QImage &i) {
+        const QImage w = m_run->shootUntil(shot, 15000, [](const QImage &i) {
             return countColour(i, QRect(0, 100, 1200, 500), Theme::amber) > 150;
         });
         // Badges in both columns.

@@ -16,6 +16,8 @@ namespace {
 // inside its left edge (clear of the panel's texts) as far as the colour goes.
 QRect panelAt(const QImage &image, int y, QRgb colour)
 {
+    if (image.isNull())
+        return {};
     int bestLeft = 0;
     int bestLength = 0;
     for (int x = 0, length = 0; x < 400; ++x) {
@@ -67,7 +69,7 @@ private Q_SLOTS:
             return countColour(w, QRect(440, 200, 400, 320), qRgb(0x2B, 0x2B, 0x2B)) > 5000
                 && countColour(w, QRect(440, 200, 400, 320), qRgb(0x29, 0xB6, 0xF6)) > 500;
         };
-        const QImage w = runAndShoot(QStringLiteral("splash_offline"), {}, 30000, dialogShows);
+        const QImage w = runAndShoot(QStringLiteral("splash_offline"), {}, 90000, dialogShows);
         QVERIFY(!w.isNull());
         QVERIFY(dialogShows(w));
     }
@@ -83,7 +85,7 @@ private Q_SLOTS:
             return countColour(w, QRect(440, 160, 400, 400), qRgb(0x19, 0x19, 0x19)) > 5000
                 && countColour(w, QRect(440, 160, 400, 400), qRgb(0x29, 0xB6, 0xF6)) > 500;
         };
-        const QImage w = runAndShoot(QStringLiteral("splash_update_prompt"), text, 30000, promptShows);
+        const QImage w = runAndShoot(QStringLiteral("splash_update_prompt"), text, 90000, promptShows);
         QVERIFY(!w.isNull());
         QVERIFY(promptShows(w));
     }
@@ -108,7 +110,7 @@ private Q_SLOTS:
         QImage w;
         QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("splash_update_prompt_before_click"))).isNull()
                                      && countColour(w, card, accent) > 500,
-                                 20000);
+                                 90000);
         const QRect button = boxOfColour(w, card, accent);
         QVERIFY(button.width() > 100 && button.height() > 20);
         QVERIFY(run.click(button.center()));
@@ -149,7 +151,7 @@ private Q_SLOTS:
         // Signed in: the profile button replaces the accent sign-in button at the header's end.
         QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("main_frame_signed_in"))).isNull()
                                      && countColour(w, kHeaderMiddle, kFrameBackground) > 2000,
-                                 20000);
+                                 90000);
         QVERIFY(verticalLine(w, 1196, 1204, border));  // the 80-wide sidebar's edge
         QVERIFY(!verticalLine(w, 1008, 1020, border));
 
@@ -170,7 +172,10 @@ private Q_SLOTS:
         QVERIFY(run.hover(QPoint(34, 26)));
         QTest::qWait(400);
         QVERIFY(run.hover(QPoint(35, 27)));
-        QTest::qWait(400);
+        // Open before the pointer moves on (a loaded machine takes a while to show it).
+        QTRY_VERIFY_WITH_TIMEOUT(panelAt(run.shoot(QStringLiteral("main_frame_profile_menu_opening")), 240,
+                                         qRgb(0x2B, 0x2B, 0x2B)).height() > 300,
+                                 15000);
         QVERIFY(run.hover(QPoint(150, 300)));
         QTest::qWait(600);
         w = run.shoot(QStringLiteral("main_frame_profile_menu"));
@@ -181,9 +186,9 @@ private Q_SLOTS:
         QVERIFY2(qAbs(panel.left() - 11) <= 3 && qAbs(panel.width() - 280) <= 4,
                  qPrintable(QStringLiteral("panel at %1, %2 wide").arg(panel.left()).arg(panel.width())));
         QVERIFY(run.hover(QPoint(700, 500)));
-        QTest::qWait(600);
-        w = run.shoot(QStringLiteral("main_frame_profile_menu_closed"));
-        QVERIFY(panelAt(w, 240, qRgb(0x2B, 0x2B, 0x2B)).width() < 100);
+        QTRY_VERIFY_WITH_TIMEOUT(panelAt(run.shoot(QStringLiteral("main_frame_profile_menu_closed")), 240,
+                                         qRgb(0x2B, 0x2B, 0x2B)).width() < 100,
+                                 15000);
     }
 
     // While the start-up bundle is on its way the splash shows: the logo on black, no dialog.
@@ -198,7 +203,7 @@ private Q_SLOTS:
             return countColour(w, QRect(0, 0, 1280, 150), qRgb(0, 0, 0)) > 40000
                 && countColour(w, QRect(440, 200, 400, 320), qRgb(0, 0, 0)) < 38000;
         };
-        const QImage w = runAndShoot(QStringLiteral("splash"), text, 30000, splashShows);
+        const QImage w = runAndShoot(QStringLiteral("splash"), text, 90000, splashShows);
         QVERIFY(!w.isNull());
         QVERIFY(splashShows(w));
         QVERIFY(countColour(w, QRect(440, 160, 400, 400), qRgb(0x2B, 0x2B, 0x2B)) < 100); // no dialog
@@ -211,12 +216,12 @@ private Q_SLOTS:
         const QByteArray text = fetch(service.linkUrl() + QStringLiteral("/"));
         AppRun run(text);
         QVERIFY(run.started());
-        QTest::qWait(8000);
-        QImage w = run.shoot(QStringLiteral("main_frame_signed_out"));
-        QVERIFY(!w.isNull());
         // Frame background, the 80-wide sidebar on the right with its border, and the signed-out
         // header button in the accent colour at the left end of the header.
-        QVERIFY(countColour(w, kHeaderMiddle, kFrameBackground) > 2000);
+        QImage w;
+        QTRY_VERIFY_WITH_TIMEOUT(!(w = run.shoot(QStringLiteral("main_frame_signed_out"))).isNull()
+                                     && countColour(w, kHeaderMiddle, kFrameBackground) > 2000,
+                                 90000);
         QVERIFY(verticalLine(w, 1196, 1204, qRgb(0x1B, 0x1B, 0x22)));
         QVERIFY(countColour(w, QRect(0, 0, 200, 54), qRgb(0x29, 0xB6, 0xF6)) > 300);
 

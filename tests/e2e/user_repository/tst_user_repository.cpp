@@ -733,12 +733,16 @@ private Q_SLOTS:
             QVERIFY(!TempDb::isLoggedIn().value());
             clearFaults(m_service);
         }
-        // A sign-in whose profile request fails keeps the stored key but is not signed in.
+        // A sign-in whose profile request fails is taken back: no key stored, the one before it
+        // current again, not signed in.
         {
             auto c = makeClient();
+            currentApiKey = QStringLiteral("key-before");
             QVERIFY(addFault(m_service, QStringLiteral("/api/user/data=") + fault));
             check("profile after sign-in", outcomeOf(run(c->repo->loginWithUsername(QStringLiteral("guest"), kPassword))));
-            QVERIFY(!c->prefs.getApiKey().isEmpty());
+            QVERIFY(c->prefs.getApiKey().isEmpty());
+            QVERIFY(c->secure.m_values.isEmpty());
+            QCOMPARE(currentApiKey, QStringLiteral("key-before"));
             QVERIFY(!TempDb::isLoggedIn().value());
             QVERIFY(!run(c->repo->refreshUserData()));
             clearFaults(m_service);
@@ -829,7 +833,8 @@ private Q_SLOTS:
         const auto noProfile = run(c->repo->loginWithUsername(QStringLiteral("fx"), kPassword));
         QVERIFY(noProfile.isError());
         QCOMPARE(noProfile.message(), QStringLiteral("پاسخ اطلاعات کاربر خالی است"));
-        QCOMPARE(c->prefs.getApiKey(), QStringLiteral("k2"));
+        QVERIFY(c->prefs.getApiKey().isEmpty()); // the sign-in is taken back
+        QVERIFY(currentApiKey != QStringLiteral("k2"));
         QVERIFY(!TempDb::isLoggedIn().value());
 
         // The sign-in forms: path and fields as sent, the same device description in each.

@@ -1,0 +1,395 @@
+// The application's resident memory while a person browses, against the demo service on this
+// machine's loopback, and how evenly its frames come while it scrolls.
+//
+// The application starts with a fresh home folder (no stored preferences but the service address,
+// an empty picture cache) and is driven from outside with the pointer and the keyboard (xdotool),
+// as a person would:
+//   - the search from the header, the text "the" typed (more than 2,000 titles in the demo's
+//     catalogue), its grid turned down with the wheel until no further page comes, then back up;
+//   - three listings, each turned to its end and back: a genre's from the categories (header),
+//     the newest films from the first home strip's "view all", the 250 best films (sidebar);
+//   - the home page: its strips moved sideways with the sideways wheel and dragged.
+// Figures (resident memory, VmRSS and VmHWM of /proc/<pid>/status):
+//   - baseline: the home page shown with its pictures in ("Home page shown" in the debug log, then
+//     the moment its picture requests have settled; the figure at the mark itself is printed too);
+//   - peak: the highest resident memory while browsing (the peak is reset at the baseline);
+//   - growth: peak − baseline (goal: at most 60 MB);
+//   - settled: 5 s after returning home, minus the baseline (goal: at most 10 MB);
+//   - the longest gap between two frames while the pages scroll, from the frame log the
+//     application writes with VELMORA_FRAME_LOG=1.
+// The last line is "ratio: X" with X = peak / baseline.
+//
+// Run inside a display with xdotool and ImageMagick's import (scripts/bench.sh runs it in the
+// test session).
+
+#include "app_run.h"
+#include "demo_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+using namespace shell_test;
+
+namespace {
+
+constexpr int kStartTimeoutMs = 60000;
+// One turn of the wheel: clicks 30 ms apart (about a second).
+constexpr int kClicksPerTurn = 30;
+// A grid is at its end when this many turns in a row brought no further page.
+constexpr int kTurnsWithoutPage = 5;
+constexpr qint64 kScrollBoundMs = 5 * 60 * 1000;
+constexpr int kSettleMs = 5000;
+
+// One field of /proc/<pid>/status in kilobytes; -1 when it cannot be read.
+qint64 statusKb(qint64 pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Resets the process's resident-memory peak (VmHWM) to its current size.
+bool resetPeak(qint64 pid)
+{
+    QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+double megabytes(qint64 kb)
+{
+    return double(kb) * 1024.0 / 1e6;
+}
+
+// The application under the pointer, with what its debug log says.
+class Session
+{
+public:
+    explicit Session(const QByteArray &address)
+        : m_run(address, {}, false, QProcess::ForwardedOutputChannel)
+    {
+        QObject::connect(&m_run.process(), &QProcess::readyReadStandardError, [this] { read(); });
+    }
+
+    AppRun &run() { return m_run; }
+    qint64 pid() { return m_run.process().processId(); }
+    qint64 residentKb() { return statusKb(pid(), "VmRSS"); }
+    qint64 peakKb() { return statusKb(pid(), "VmHWM"); }
+    bool homeShown() const { return m_homeShown; }
+    // Requests for pages after the first of any listing or search, so far.
+    int laterPages() const { return m_laterPages; }
+    int searchPages() const { return m_searchPages; }
+    qint64 requests() const { return m_requests; }
+    qint64 longestGapMs() const { return m_longestGap; }
+    qint64 framesWhileScrolling() const { return m_frames; }
+    // While on, the frame log's runs count (the part's own longest gap starts again).
+    void setScrolling(bool on)
+    {
+        m_scrolling = on;
+        if (on)
+            m_partGap = 0;
+    }
+    qint64 partGapMs() const { return m_partGap; }
+    // The last lines of the application's log, for a failure's message.
+    QString recentLog() const { return m_recent.join(QLatin1Char('\n')); }
+
+    // Waits until the application has sent no request for quietMs (at most timeoutMs).
+    void waitForQuiet(int quietMs, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 seen = -1;
+        QElapsedTimer still;
+        while (clock.elapsed() < timeoutMs) {
+            QTest::qWait(100);
+            if (m_requests != seen) {
+                seen = m_requests;
+                still.start();
+            } else if (still.elapsed() >= quietMs) {
+                return;
+            }
+        }
+    }
+
+    // Turns the wheel over a point until the view there is at its end (no further page for a
+    // few turns, and at least minTurns turns), then as many turns back. Gives the turns down.
+    int scrollToEndAndBack(QPoint over, int minTurns)
+    {
+        setScrolling(true);
+        QElapsedTimer clock;
+        clock.start();
+        int turns = 0;
+        int idleTurns = 0;
+        int pages = m_laterPages;
+        while ((idleTurns < kTurnsWithoutPage || turns < minTurns) && clock.elapsed() < kScrollBoundMs) {
+            m_run.wheel(over, kClicksPerTurn);
+            QCoreApplication::processEvents();
+            ++turns;
+            idleTurns = m_laterPages > pages ? 0 : idleTurns + 1;
+            pages = m_laterPages;
+        }
+        for (int i = 0; i < turns + 2; ++i) {
+            m_run.wheel(over, -kClicksPerTurn);
+            QCoreApplication::processEvents();
+        }
+        QTest::qWait(800);
+        setScrolling(false);
+        return turns;
+    }
+
+    // Sideways wheel clicks (a trackpad's swipe) over a point: positive moves on to later cards.
+    void swipe(QPoint over, int clicks)
+    {
+        m_run.hover(over);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"),
+                                                      QString::number(qAbs(clicks)), QStringLiteral("--delay"),
+                                                      QStringLiteral("30"), clicks > 0 ? QStringLiteral("7") : QStringLiteral("6")});
+        QCoreApplication::processEvents();
+    }
+
+private:
+    void read()
+    {
+        m_pending += m_run.process().readAllStandardError();
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            line(QString::fromUtf8(m_pending.left(end)));
+            m_pending.remove(0, end + 1);
+        }
+    }
+
+    void line(const QString &text)
+    {
+        m_recent.append(text);
+        if (m_recent.size() > 40)
+            m_recent.removeFirst();
+        static const QRegularExpression request(QStringLiteral("\\b(GET|POST) \"([^\"]*)\""));
+        static const QRegularExpression page(QStringLiteral("[?&]page=(\\d+)"));
+        static const QRegularExpression frames(QStringLiteral("Frames: (\\d+) in \\d+ ms, longest frame gap (\\d+) ms"));
+        if (text.contains(QLatin1String("Home page shown"))) {
+            m_homeShown = true;
+            return;
+        }
+        if (const auto m = frames.match(text); m.hasMatch()) {
+            if (m_scrolling) {
+                m_frames += m.captured(1).toLongLong();
+                m_longestGap = std::max(m_longestGap, m.captured(2).toLongLong());
+                m_partGap = std::max(m_partGap, m.captured(2).toLongLong());
+            }
+            return;
+        }
+        const auto r = request.match(text);
+        if (!r.hasMatch())
+            return;
+        ++m_requests;
+        const auto p = page.match(r.captured(2));
+        const int number = p.hasMatch() ? p.captured(1).toInt() : 0;
+        if (number > 1)
+            ++m_laterPages;
+        if (r.captured(2).contains(QLatin1String("/advanced_search")))
+            m_searchPages = std::max(m_searchPages, number);
+    }
+
+    AppRun m_run;
+    QByteArray m_pending;
+    QStringList m_recent;
+    bool m_homeShown = false;
+    bool m_scrolling = false;
+    int m_laterPages = 0;
+    int m_searchPages = 0;
+    qint64 m_requests = 0;
+    qint64 m_longestGap = 0;
+    qint64 m_partGap = 0;
+    qint64 m_frames = 0;
+};
+
+// The header's three links (categories, search, home from left to right), or nothing.
+QList<QPair<int, int>> headerLinks(AppRun &run)
+{
+    const QImage w = run.shoot(QStringLiteral("memory_header"));
+    const auto links = w.isNull() ? QList<QPair<int, int>>() : inkRuns(w, QRect(300, 14, 600, 26), Qt::Horizontal, 16);
+    if (links.size() != 3)
+        std::fprintf(stderr, "the header's links were not found (%d runs)\n", int(links.size()));
+    return links.size() == 3 ? links : QList<QPair<int, int>>();
+}
+
+bool openHeaderLink(AppRun &run, int index)
+{
+    const auto links = headerLinks(run);
+    if (links.isEmpty())
+        return false;
+    run.click(centreOf(links.at(index), 27));
+    QTest::qWait(2500);
+    return true;
+}
+
+enum HeaderLink { Categories = 0, Search = 1, Home = 2 };
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const QString missing = missingWindowTools(); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(missing));
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("VELMORA_DEMO_BIN"))
+        qputenv("VELMORA_DEMO_BIN", VELMORA_DEMO_BIN_PATH);
+    if (qEnvironmentVariableIsEmpty("VELMORA_DEMO_MEDIA_CACHE"))
+        qputenv("VELMORA_DEMO_MEDIA_CACHE", VELMORA_DEMO_MEDIA_CACHE_DIR);
+    // The application inherits these: the home mark, the requests and the frame log.
+    qputenv("QT_LOGGING_RULES", "velmora.ui.debug=true;velmora.net.debug=true");
+    qputenv("VELMORA_FRAME_LOG", "1");
+
+    DemoService service;
+    if (!service.start({QStringLiteral("--quiet")})) {
+        std::fprintf(stderr, "the demo service did not start: %s\n", qPrintable(service.log()));
+        return 1;
+    }
+    const QByteArray address = fetch(service.linkUrl() + QStringLiteral("/"));
+
+    Session session(address);
+    if (!session.run().started() || !QTest::qWaitFor([&] { return session.homeShown(); }, kStartTimeoutMs)) {
+        std::fprintf(stderr, "the home page did not show\n");
+        return 1;
+    }
+    const qint64 atMark = session.residentKb();
+    session.waitForQuiet(2000, 20000);
+    const qint64 baseline = session.residentKb();
+    if (baseline <= 0 || !resetPeak(session.pid())) {
+        std::fprintf(stderr, "the application's memory cannot be read\n");
+        return 1;
+    }
+    AppRun &run = session.run();
+    run.shoot(QStringLiteral("memory_home")); // where the window is
+
+    // The search.
+    if (!openHeaderLink(run, Search))
+        return 1;
+    run.click(QPoint(700, 102));
+    run.type(QStringLiteral("the"));
+    if (!QTest::qWaitFor([&] { return session.searchPages() >= 1; }, 15000)) {
+        std::fprintf(stderr, "the search gave no results; the application's log ended:\n%s\n", qPrintable(session.recentLog()));
+        return 1;
+    }
+    QTest::qWait(1500);
+    run.shoot(QStringLiteral("memory_search"));
+    const int searchTurns = session.scrollToEndAndBack(QPoint(600, 450), 1);
+    const int searchPages = session.searchPages();
+    QStringList stages;
+    QStringList gaps;
+    const auto partDone = [&](const QString &name) {
+        stages << QStringLiteral("%1 %2").arg(name).arg(megabytes(session.residentKb()), 0, 'f', 1);
+        gaps << QStringLiteral("%1 %2").arg(name).arg(session.partGapMs());
+    };
+    partDone(QStringLiteral("search"));
+
+    // A genre's listing from the categories.
+    if (!openHeaderLink(run, Categories))
+        return 1;
+    run.click(QPoint(1030, 175));
+    QTest::qWait(3000);
+    run.shoot(QStringLiteral("memory_genre"));
+    int pagesBefore = session.laterPages();
+    const int genreTurns = session.scrollToEndAndBack(QPoint(600, 450), 1);
+    const int genrePages = session.laterPages() - pagesBefore + 1;
+    partDone(QStringLiteral("genre listing"));
+
+    // The newest films: the first home strip's "view all", at the reading end of its heading.
+    if (!openHeaderLink(run, Home))
+        return 1;
+    int archiveTurns = 0;
+    int archivePages = 0;
+    {
+        const QImage home = run.shoot(QStringLiteral("memory_home_again"));
+        const auto rows = inkRuns(home, QRect(20, 600, 200, 110), Qt::Vertical, 4);
+        const auto cols = rows.isEmpty() ? QList<QPair<int, int>>()
+                                         : inkRuns(home, QRect(20, rows.first().first, 200, rows.first().second - rows.first().first + 1),
+                                                   Qt::Horizontal, 12);
+        if (cols.isEmpty()) {
+            std::fprintf(stderr, "the first strip's \"view all\" was not found\n");
+            return 1;
+        }
+        run.click(centreOf(cols.first(), (rows.first().first + rows.first().second) / 2));
+        QTest::qWait(3000);
+        run.shoot(QStringLiteral("memory_archive"));
+        pagesBefore = session.laterPages();
+        archiveTurns = session.scrollToEndAndBack(QPoint(600, 450), 1);
+        archivePages = session.laterPages() - pagesBefore + 1;
+        partDone(QStringLiteral("newest films"));
+    }
+
+    // The 250 best films from the sidebar (its third entry signed out); the list is one request.
+    int topTurns = 0;
+    {
+        const QImage frame = run.shoot(QStringLiteral("memory_sidebar"));
+        const auto entries = inkRuns(frame, QRect(1215, 200, 50, 500), Qt::Vertical, 12);
+        if (entries.size() < 5) {
+            std::fprintf(stderr, "the sidebar's entries were not found\n");
+            return 1;
+        }
+        run.click(QPoint(1240, (entries.at(2).first + entries.at(2).second) / 2));
+        run.hover(QPoint(600, 700));
+        QTest::qWait(3000);
+        run.shoot(QStringLiteral("memory_top250"));
+        topTurns = session.scrollToEndAndBack(QPoint(600, 450), 12);
+        partDone(QStringLiteral("250 best films"));
+    }
+
+    // The home strips: the page turned down a strip at a time, each strip swiped to later cards
+    // and back, and dragged.
+    if (!openHeaderLink(run, Home))
+        return 1;
+    session.setScrolling(true);
+    for (int strip = 0; strip < 6; ++strip) {
+        run.wheel(QPoint(640, 400), strip == 0 ? 6 : 3);
+        QTest::qWait(800);
+        session.swipe(QPoint(640, 450), 40);
+        session.swipe(QPoint(640, 450), -40);
+        run.drag(QPoint(300, 450), QPoint(900, 450));
+    }
+    QTest::qWait(800);
+    session.setScrolling(false);
+    run.shoot(QStringLiteral("memory_home_strips"));
+    partDone(QStringLiteral("home strips"));
+
+    const qint64 peak = std::max(session.peakKb(), session.residentKb());
+
+    // Back home; then some seconds with nothing to do.
+    if (!openHeaderLink(run, Home))
+        return 1;
+    QTest::qWait(kSettleMs - 2500);
+    const qint64 settled = session.residentKb();
+    QTest::qWait(10000);
+    const qint64 later = session.residentKb();
+
+    std::printf("search \"the\": %d pages of results, turned down in %d turns of the wheel and back\n", searchPages,
+                searchTurns);
+    std::printf("genre listing: %d pages in %d turns; newest films: %d pages in %d turns; 250 best films: %d turns\n",
+                genrePages, genreTurns, archivePages, archiveTurns, topTurns);
+    std::printf("resident memory when the home page first showed: %.1f MB\n", megabytes(atMark));
+    std::printf("baseline, the home page with its pictures in: %.1f MB\n", megabytes(baseline));
+    std::printf("resident memory after each part, in MB: %s\n", qPrintable(stages.join(QStringLiteral(", "))));
+    std::printf("peak while browsing: %.1f MB\n", megabytes(peak));
+    std::printf("growth (peak - baseline): %.1f MB (goal: at most 60 MB)\n", megabytes(peak - baseline));
+    std::printf("settled, %d s back on the home page: %.1f MB, %+.1f MB over the baseline (goal: at most 10 MB); "
+                "%d s later: %+.1f MB\n",
+                kSettleMs / 1000, megabytes(settled), megabytes(settled - baseline), 10 + kSettleMs / 1000,
+                megabytes(later - baseline));
+    std::printf("longest gap between frames while scrolling: %lld ms (%lld frames); by part, in ms: %s\n",
+                (long long)session.longestGapMs(), (long long)session.framesWhileScrolling(),
+                qPrintable(gaps.join(QStringLiteral(", "))));
+    std::printf("ratio: %.2f\n", double(peak) / double(baseline));
+    return 0;
+}

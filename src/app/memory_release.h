@@ -1,0 +1,15 @@
+#pragma once
+
+class RouterModel;
+
+// How the application gives memory back to the system (glibc; nothing elsewhere).
+//
+// Large blocks — decoded pictures, the textures of a software renderer — are always mapped on
+// their own, so they go back to the system as soon as they are released; without this the
+// allocator raises that size bound to the largest block released so far and keeps such blocks in
+// its heap, where a page that showed many pictures leaves them after it has closed.
+void keepLargeBlocksReturnable();
+
+// Some seconds after a page of the router is removed, the allocator returns the free parts of its
+// heaps to the system (the page's views and state are released by then).
+void releaseMemoryAfterPagesClose(RouterModel *router);
