@@ -49,6 +49,14 @@ const QList<QString> kFirst{u"Adrian"_qs, u"Bella"_qs, u"Caleb"_qs, u"Dana"_qs, 
 const QList<QString> kLast{u"Archer"_qs, u"Bennett"_qs, u"Castillo"_qs, u"Darvish"_qs, u"Ellison"_qs, u"Farahani"_qs, u"Grant"_qs,
                            u"Holloway"_qs, u"Irani"_qs, u"Jensen"_qs, u"Kazemi"_qs, u"Lindqvist"_qs, u"Moradi"_qs, u"Novak"_qs,
                            u"Okafor"_qs, u"Pereira"_qs, u"Quade"_qs, u"Rostami"_qs, u"Sutherland"_qs, u"Tehrani"_qs};
+// What a long summary adds to its title's plot (drawing nothing, so the other values stay).
+const QString kLongPlotTail = u" سال‌ها بعد، وقتی همه چیز آرام به نظر می‌رسد، نامه‌ای بی‌امضا از گذشته می‌رسد و قهرمان"
+                              " داستان را به شهری برمی‌گرداند که روزی از آن گریخته بود. آنجا دوستان قدیمی چهره‌ی دیگری"
+                              " نشان می‌دهند، رازهای خانوادگی یکی پس از دیگری سر باز می‌کنند و هر تصمیم بهایی سنگین دارد."
+                              " در میانه‌ی این کشمکش، او باید میان وفاداری به کسانی که دوستشان دارد و حقیقتی که می‌تواند"
+                              " همه چیز را ویران کند یکی را برگزیند؛ انتخابی که سرنوشت همه‌ی آن‌ها را برای همیشه دگرگون"
+                              " خواهد کرد و پایانی را رقم می‌زند که هیچ‌کس انتظارش را نداشت."_qs;
+
 const QList<QString> kPlots{
     u"%1 داستان مردی است که پس از سال‌ها به شهر کودکی‌اش بازمی‌گردد و با رازی روبه‌رو می‌شود که همه از آن می‌ترسند."_qs,
     u"در %1، گروهی از دوستان قدیمی برای نجات یکدیگر در سفری خطرناک همراه می‌شوند."_qs,
@@ -501,6 +509,9 @@ void Catalogue::seed(QSqlDatabase &db)
         shown.years = years;
         shown.imdb = imdb;
         shown.summary = kPlots[rng.range(0, int(kPlots.size()) - 1)].arg(faTitle);
+        // Every tenth title (1001, 1011, ...) tells its story at length: a summary of many lines.
+        if (n % 10 == 0)
+            shown.summary += kLongPlotTail;
         shown.imdbVotes = rng.range(1200, 950000);
         shown.genres = g;
         const QStringList edges = seededEdges(n);

@@ -14,6 +14,9 @@
 #include "search/search_screen_controller.h"
 #include "taxonomy_posts/taxonomy_posts_bloc.h"
 #include "top250/top250_bloc.h"
+#include "post_details/media_access.h"
+#include "post_details/post_details_screen_controller.h"
+#include "repository/app_repository.h"
 #include "main/main_frame.h"
 #include "splash/splash_bloc.h"
 #include "splash/splash_screen_controller.h"
@@ -153,6 +156,21 @@ QObject *BootstrapController::createTop250Bloc(const QString &kind, QObject *own
         return nullptr;
     const Top250Type type = kind == QLatin1String("series") ? Top250Type::series : Top250Type::movies;
     return new Top250Bloc(locator().get<VideoRepository>(), type, owner);
+}
+
+QObject *BootstrapController::createPostDetailsScreen(const QVariant &argument, QObject *owner) const
+{
+    if (!m_ready)
+        return nullptr;
+    auto *bloc = new PostDetailsBloc(locator().get<VideoRepository>(), owner);
+    auto *controller = new PostDetailsScreenController(bloc, argument, owner);
+    controller->setAppRepository(locator().get<AppRepository>());
+    return controller;
+}
+
+QObject *BootstrapController::createMediaAccessGuard(QObject *owner) const
+{
+    return new MediaAccessGuard(owner);
 }
 
 QObject *BootstrapController::createAuthScreen(QObject *owner) const

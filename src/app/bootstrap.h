@@ -35,6 +35,10 @@ public:
     Q_INVOKABLE QObject *createTaxonomyPostsBloc(const QVariant &argument, QObject *owner) const;
     Q_INVOKABLE QObject *createSearchScreen(const QVariant &argument, QObject *owner) const;
     Q_INVOKABLE QObject *createTop250Bloc(const QString &kind, QObject *owner) const;
+    // The title page's state for one visit (route argument: the card), its PostDetailsBloc as
+    // `bloc`, owned by `owner` (the page's view); and the gate of playback and downloads.
+    Q_INVOKABLE QObject *createPostDetailsScreen(const QVariant &argument, QObject *owner) const;
+    Q_INVOKABLE QObject *createMediaAccessGuard(QObject *owner) const;
     // The sign-in screen's controller with a fresh AuthBloc for one visit, owned by `owner`.
     Q_INVOKABLE QObject *createAuthScreen(QObject *owner) const;
     // The splash screen's own state for one visit, owned by `owner` (the splash view).

@@ -18,6 +18,7 @@ QtObject {
         case "/search": return search
         case "/top-250/movies": return top250Movies
         case "/top-250/series": return top250Series
+        case "/post-details": return postDetails
         default: return null
         }
     }
@@ -74,6 +75,16 @@ QtObject {
             property var argument
             router: pages.router
             bloc: pages.frames.createTop250Bloc("series", top250SeriesScreen)
+        }
+    }
+
+    readonly property Component postDetails: Component {
+        PostDetailsScreen {
+            id: postDetailsScreen
+            property var argument
+            router: pages.router
+            controller: pages.frames.createPostDetailsScreen(postDetailsScreen.argument, postDetailsScreen)
+            guard: pages.frames.createMediaAccessGuard(postDetailsScreen)
         }
     }
 }

@@ -249,15 +249,17 @@ inline QImage runAndShoot(const QString &name, const QByteArray &storedAddressTe
     return run.shootUntil(name, timeoutMs, shows);
 }
 
-// Signs the demo subscriber in over the demo's HTTPS API (loopback, its own certificate) and
-// returns the key the application keeps.
-inline QString signInSubscriber(const DemoService &service)
+// Signs a demo account in over the demo's HTTPS API (loopback, its own certificate) and returns
+// the key the application keeps.
+inline QString signInAs(const DemoService &service, const QString &user)
 {
     QNetworkAccessManager nam;
     QNetworkRequest request(QUrl(service.apiBase() + QStringLiteral("/api/login")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("VELMORA-DESKTOP", "Windows");
-    QNetworkReply *reply = nam.post(request, QByteArray("username=subscriber&password=velmora1234&device_model=shell-test&android_version=1.0.0"));
+    QNetworkReply *reply = nam.post(request, QStringLiteral("username=%1&password=velmora1234&device_model=shell-test&android_version=1.0.0")
+                                                 .arg(user)
+                                                 .toUtf8());
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &) { reply->ignoreSslErrors(); });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -265,6 +267,11 @@ inline QString signInSubscriber(const DemoService &service)
     reply->deleteLater();
     const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
     return body.value(QStringLiteral("result")).toObject().value(QStringLiteral("api_key")).toString();
+}
+
+inline QString signInSubscriber(const DemoService &service)
+{
+    return signInAs(service, QStringLiteral("subscriber"));
 }
 
 // Whether some column between xFrom and xTo is a vertical line of this colour (rows 100…599).

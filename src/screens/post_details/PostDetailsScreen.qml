@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Velmora.Ui
+import Velmora.Core
+
+// The title page: the hero (background, poster, titles, tags, summary, votes, actions), then the
+// cast, the comments, the details error and the related titles, in one vertical scroll. Before
+// the first state a centred spinner and the back button. Closing the page closes its holder.
+Rectangle {
+    id: screen
+    required property QtObject router
+    // PostDetailsScreenController for this visit, with its PostDetailsBloc as `bloc`.
+    required property QtObject controller
+    // The media access gate.
+    required property QtObject guard
+    readonly property QtObject c: controller
+    color: Theme.desktopBgColor
+    Component.onDestruction: if (controller) controller.bloc.close()
+
+    Connections {
+        target: screen.controller
+        function onMessageRequested(text) { Snackbar.show(text) }
+        function onPushRequested(path, argument) { screen.router.push(path, argument) }
+        function onOpenWatchStatusRequested() { watchStatusDialog.openForm() }
+    }
+
+    // The gate, then what follows it: `then` runs when the action may go ahead.
+    function ensureMediaAccess(label, then) {
+        const answer = screen.guard.check(label)
+        if (answer.granted) {
+            then()
+            return
+        }
+        accessDialog.ask(answer)
+    }
+
+    function playOnline() {
+        if (!screen.c.hasMedia) {
+            Snackbar.show(screen.c.noMediaText())
+            return
+        }
+        screen.ensureMediaAccess("پخش آنلاین", () => Snackbar.show(screen.c.playUnavailableText()))
+    }
+
+    function continueWatching() {
+        if (!screen.c.continues()) {
+            screen.playOnline()
+            return
+        }
+        screen.ensureMediaAccess("ادامه تماشا", () => Snackbar.show(screen.c.playUnavailableText()))
+    }
+
+    function download() {
+        if (!screen.c.hasMedia) {
+            Snackbar.show(screen.c.noMediaText())
+            return
+        }
+        screen.ensureMediaAccess("دانلود", () => Snackbar.show(screen.c.downloadUnavailableText()))
+    }
+
+    BusyIndicator {
+        objectName: "postDetailsSpinner"
+        anchors.centerIn: parent
+        visible: !screen.c.ready
+        running: visible
+        palette.dark: Theme.accentColor
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "postDetailsScroll"
+        anchors.fill: parent
+        visible: screen.c.ready
+        contentWidth: width
+        contentHeight: content.height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        Column {
+            id: content
+            width: scroll.width
+
+            PostDetailsHero {
+                width: parent.width
+                controller: screen.c
+                onReportRequested: reportDialog.openFor()
+                onPlayRequested: screen.c.continues() ? screen.continueWatching() : screen.playOnline()
+                onEpisodesRequested: screen.playOnline()
+                onDownloadRequested: screen.download()
+                onSaveRequested: {
+                    saveDialog.currentFile = screen.c.posterSuggestedFile()
+                    saveDialog.open()
+                }
+                onShareRequested: {
+                    const link = screen.c.shareLink()
+                    if (link.length > 0) {
+                        clipboardHelper.text = link
+                        clipboardHelper.selectAll()
+                        clipboardHelper.copy()
+                        screen.c.linkCopied()
+                    }
+                }
+            }
+
+            Column {
+                x: 72
+                width: parent.width - 144
+                spacing: 32
+                topPadding: 32
+
+                CastSection { width: parent.width; controller: screen.c }
+                PostDetailsCommentsSection { width: parent.width; controller: screen.c }
+                Text {
+                    objectName: "postDetailsError"
+                    visible: screen.c.detailsError.length > 0
+                    width: parent.width
+                    text: screen.c.detailsError
+                    color: Theme.failedColor
+                    font.family: Theme.dana
+                    font.pixelSize: 14
+                    wrapMode: Text.Wrap
+                }
+                RelatedSection { width: parent.width; controller: screen.c; router: screen.router }
+                Item { width: 1; height: 80 }
+            }
+        }
+    }
+
+    VelmoraBackButton {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 24
+        router: screen.router
+    }
+
+    TextEdit { id: clipboardHelper; visible: false }
+
+    FileDialog {
+        id: saveDialog
+        fileMode: FileDialog.SaveFile
+        nameFilters: [screen.c.posterExtension().toUpperCase() + " (*." + screen.c.posterExtension() + ")"]
+        onAccepted: screen.c.savePoster(selectedFile)
+    }
+
+    MediaAccessDialog {
+        id: accessDialog
+        onConfirmed: route => screen.router.go(route)
+    }
+
+    PostReportDialog { id: reportDialog; controller: screen.c }
+    PostWatchStatusDialog { id: watchStatusDialog; controller: screen.c }
+}

@@ -1,0 +1,267 @@
+// The title page of the real application against the demo service, reached as a user does (the
+// header's search, the first result) and looked at through screenshots kept in the build folder:
+// a film (a long summary, collapsed and expanded; comments with a spoiler and a reply) and a
+// series; signed out, signed in without a subscription and with one; the report and watch-status
+// dialogs; the gate's dialog in front of playback.
+
+#include "app_run.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace shell_test;
+
+namespace {
+
+const QRgb kFrame = qRgb(0x0B, 0x0B, 0x0D);
+const QRgb kAccent = qRgb(0xED, 0xC0, 0x43);   // the play button, the vote chosen
+const QRgb kDialog = qRgb(0x2B, 0x2B, 0x2B);   // the dialogs' fill
+const QRgb kRed = qRgb(0xF4, 0x50, 0x50);      // the report button
+
+bool ink(QRgb c)
+{
+    return qRed(c) + qGreen(c) + qBlue(c) > 3 * 70;
+}
+
+// The columns of the area that hold light pixels, runs closer than `gap` joined.
+QList<QPair<int, int>> inkColumns(const QImage &image, const QRect &area, int gap)
+{
+    QList<QPair<int, int>> runs;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        bool any = false;
+        for (int y = area.top(); y <= area.bottom() && !any; ++y)
+            any = ink(image.pixel(x, y));
+        if (!any)
+            continue;
+        if (!runs.isEmpty() && x - runs.last().second <= gap)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
+}
+
+} // namespace
+
+class TestPostDetailsScreens : public QObject
+{
+    Q_OBJECT
+
+    DemoService m_service;
+    std::unique_ptr<AppRun> m_run;
+
+    QImage shootWhen(const QString &name, const std::function<bool(const QImage &)> &ready, int ms = 20000)
+    {
+        QImage w;
+        QTest::qWaitFor([&] { return !(w = m_run->shoot(name)).isNull() && ready(w); }, ms);
+        return w;
+    }
+
+    // The application as this account (empty: signed out), on its home page.
+    void start(const QString &user)
+    {
+        const QByteArray text = fetch(m_service.linkUrl() + QStringLiteral("/"));
+        QVERIFY(!text.isEmpty());
+        QJsonObject prefs;
+        if (!user.isEmpty()) {
+            const QString key = signInAs(m_service, user);
+            QVERIFY(!key.isEmpty());
+            prefs.insert(QStringLiteral("apiKey"), key);
+        }
+        m_run = std::make_unique<AppRun>(text, prefs, !user.isEmpty());
+        QVERIFY(m_run->started());
+        const QImage w = shootWhen(QStringLiteral("post_details_home"), [](const QImage &i) {
+            return countColour(i, QRect(0, 0, 1200, 54), kFrame) > 5000;
+        }, 30000);
+        QVERIFY(!w.isNull());
+        QTest::qWait(1500);
+    }
+
+    // The header's search, the title typed, its first result opened; the page once its record
+    // and pictures are there.
+    QImage openTitle(const QString &title, const QString &shot)
+    {
+        const QImage home = m_run->shoot(QStringLiteral("post_details_header"));
+        const auto links = inkColumns(home, QRect(300, 14, 600, 26), 16);
+        if (links.size() != 3)
+            return {};
+        m_run->click(QPoint((links.at(1).first + links.at(1).second) / 2, 27));
+        QTest::qWait(1500);
+        m_run->click(QPoint(700, 102));
+        m_run->type(title);
+        QTest::qWait(3000);
+        const QImage results = m_run->shoot(QStringLiteral("post_details_search"));
+        m_run->click(QPoint(1150, 300));
+        // The title page: no header, the accent play button once the record is there.
+        m_page = shootWhen(shot, [](const QImage &i) {
+            return countColour(i, QRect(0, 0, 1280, 720), kAccent) > 400 && countColour(i, QRect(400, 0, 500, 54), kFrame) < 4000;
+        });
+        return m_page;
+    }
+
+    // The play button: the widest accent run in the lower half of the hero.
+    QRect playButton(const QImage &w)
+    {
+        QRect box;
+        for (int y = 300; y < 715; ++y) {
+            int n = 0;
+            int left = -1;
+            int right = -1;
+            for (int x = 100; x < 1180; ++x) {
+                if (!near(w.pixel(x, y), kAccent))
+                    continue;
+                ++n;
+                left = left < 0 ? x : left;
+                right = x;
+            }
+            if (n >= 80)
+                box = box.united(QRect(left, y, right - left + 1, 1));
+        }
+        return box;
+    }
+
+    // The action row's buttons, right to left (the play button first).
+    QList<QPoint> actionButtons(const QImage &w)
+    {
+        const QRect play = playButton(w);
+        const auto runs = inkColumns(w, QRect(100, play.center().y() - 6, play.right() - 100, 12), 24);
+        QList<QPoint> out;
+        for (auto it = runs.crbegin(); it != runs.crend(); ++it)
+            out.append(QPoint((it->first + it->second) / 2, play.center().y()));
+        return out;
+    }
+
+    // A modal dialog dims the page: the sidebar's band is much darker than on the page alone.
+    QImage m_page;
+    static double meanGray(const QImage &w, const QRect &area)
+    {
+        double sum = 0;
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 2) {
+            for (int x = area.left(); x <= area.right(); x += 2) {
+                sum += qGray(w.pixel(x, y));
+                ++n;
+            }
+        }
+        return n ? sum / n : 0;
+    }
+    bool dialogShown(const QImage &w)
+    {
+        const QRect sidebar(1200, 60, 79, 640);
+        return countColour(w, QRect(300, 100, 680, 520), kDialog) > 500 && meanGray(w, sidebar) < 0.75 * meanGray(m_page, sidebar);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (const QString missing = missingWindowTools(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        QVERIFY2(m_service.start(), qPrintable(m_service.log()));
+    }
+
+    void cleanup() { m_run.reset(); }
+
+    // Signed out: the film page with its long summary collapsed and expanded, the comments with
+    // a spoiler and a reply; the play button asks to sign in first.
+    void filmSignedOut()
+    {
+        start(QString());
+        QImage w = openTitle(QStringLiteral("The Midnight Frontier"), QStringLiteral("post_details_film_signed_out"));
+        QVERIFY(!w.isNull());
+        QTest::qWait(2500);
+        w = m_run->shoot(QStringLiteral("post_details_film_signed_out"));
+        QVERIFY2(countColour(w, QRect(0, 0, 1280, 720), kRed) > 100, "the report button on the poster");
+        const QRect play = playButton(w);
+        QVERIFY2(play.width() > 100, "the play button");
+
+        // "ادامه" under the collapsed summary: accent text above the vote row.
+        const QRect toggle = boxOfColour(w, QRect(100, 200, 1000, play.top() - 260), kAccent);
+        QVERIFY2(toggle.isValid(), "the summary's toggle");
+        QVERIFY(m_run->click(toggle.center()));
+        QTest::qWait(1200);
+        w = m_run->shoot(QStringLiteral("post_details_summary_expanded"));
+        QVERIFY2(playButton(w).top() > play.top() + 40, "the whole summary pushes the buttons down");
+        const QRect less = boxOfColour(w, QRect(100, 200, 1000, playButton(w).top() - 260), kAccent);
+        QVERIFY(m_run->click(less.center()));
+        QTest::qWait(1000);
+        w = m_run->shoot(QStringLiteral("post_details_summary_collapsed_again"));
+        QCOMPARE(playButton(w).top(), play.top());
+
+        // Play, signed out: the gate's dialog; a click outside closes it.
+        QVERIFY(m_run->click(playButton(w).center()));
+        w = shootWhen(QStringLiteral("post_details_access_signed_out"), [this](const QImage &i) { return dialogShown(i); });
+        QVERIFY(dialogShown(w));
+        QVERIFY(m_run->click(QPoint(200, 650)));
+        QTest::qWait(800);
+        QVERIFY(!dialogShown(m_run->shoot(QStringLiteral("post_details_access_closed"))));
+
+        // The cast and the first comments (the composer; a spoiler hidden; replies under their
+        // comment), then further down to "بیشتر" and the related titles.
+        QVERIFY(m_run->wheel(QPoint(640, 500), 3));
+        QTest::qWait(1500);
+        m_run->shoot(QStringLiteral("post_details_cast_and_comments"));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(m_run->wheel(QPoint(640, 500), 2));
+            QTest::qWait(1200);
+            m_run->shoot(QStringLiteral("post_details_comments_%1").arg(i + 1));
+        }
+        QVERIFY(m_run->wheel(QPoint(640, 500), 12));
+        QTest::qWait(1500);
+        m_run->shoot(QStringLiteral("post_details_related"));
+    }
+
+    // Signed in without a subscription: the series page; play asks for a subscription; the
+    // watch-status dialog with season and episode.
+    void seriesWithoutSubscription()
+    {
+        start(QStringLiteral("guest"));
+        QImage w = openTitle(QStringLiteral("The Hidden Signal"), QStringLiteral("post_details_series_no_subscription"));
+        QVERIFY(!w.isNull());
+        QTest::qWait(2500);
+        w = m_run->shoot(QStringLiteral("post_details_series_no_subscription"));
+        const auto buttons = actionButtons(w);
+        // Play, the episodes, download and watch status on the first row.
+        QVERIFY2(buttons.size() >= 4, qPrintable(QStringLiteral("%1 buttons").arg(buttons.size())));
+        QVERIFY(m_run->click(buttons.at(0)));
+        w = shootWhen(QStringLiteral("post_details_access_no_subscription"), [this](const QImage &i) { return dialogShown(i); });
+        QVERIFY(dialogShown(w));
+        QVERIFY(m_run->click(QPoint(200, 650)));
+        QTest::qWait(800);
+        QVERIFY(m_run->click(buttons.at(3)));
+        w = shootWhen(QStringLiteral("post_details_watch_status_dialog"), [this](const QImage &i) { return dialogShown(i); });
+        QVERIFY(dialogShown(w));
+        // "دارم می‌بینم" from the status drop-down: the season and episode drop-downs appear.
+        QVERIFY(m_run->click(QPoint(640, 352)));
+        QTest::qWait(600);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QTest::qWait(800);
+        m_run->shoot(QStringLiteral("post_details_watch_status_watching"));
+    }
+
+    // A subscriber: the series page; play goes through the gate to the placeholder message; the
+    // report dialog and its first validation message.
+    void seriesSubscriber()
+    {
+        start(QStringLiteral("subscriber"));
+        QImage w = openTitle(QStringLiteral("The Hidden Signal"), QStringLiteral("post_details_series_subscriber"));
+        QVERIFY(!w.isNull());
+        QTest::qWait(2500);
+        w = m_run->shoot(QStringLiteral("post_details_series_subscriber"));
+        QVERIFY(m_run->click(playButton(w).center()));
+        QTest::qWait(700);
+        w = m_run->shoot(QStringLiteral("post_details_play_placeholder"));
+        QVERIFY2(!dialogShown(w), "a subscriber is not asked");
+
+        const QRect report = boxOfColour(w, QRect(0, 60, 1280, 200), kRed);
+        QVERIFY(report.isValid());
+        QVERIFY(m_run->click(report.center()));
+        w = shootWhen(QStringLiteral("post_details_report_dialog"), [this](const QImage &i) { return dialogShown(i); });
+        QVERIFY(dialogShown(w));
+        QTest::qWait(800);
+        m_run->shoot(QStringLiteral("post_details_report_dialog"));
+    }
+};
+
+QTEST_MAIN(TestPostDetailsScreens)
+#include "tst_post_details_screens.moc"
