@@ -70,6 +70,14 @@ public:
     Q_INVOKABLE void setMargin(double value);
     Q_INVOKABLE void reset();
 
+    // The subtitle layer's rules (subtitle_rules), for its view.
+    Q_INVOKABLE static QStringList displayLines(const QString &lines) { return subtitle_rules::displayLines(lines); }
+    Q_INVOKABLE static double textScale(double width, double height) { return subtitle_rules::textScale(width, height); }
+    Q_INVOKABLE double bottomDistance(bool controlsVisible, bool locked) const
+    {
+        return subtitle_rules::bottomDistance(m_style.margin, controlsVisible, locked);
+    }
+
     const SubtitleStyle &style() const { return m_style; }
     int speedIndex() const { return m_speedIndex; }
     double rate() const { return m_rate; }

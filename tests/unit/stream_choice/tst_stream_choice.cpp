@@ -7,6 +7,7 @@
 #include "data/local/database/watched_episode_dao.h"
 #include "data/local/database/watched_movie_dao.h"
 #include "data/local/database/watching_episode_dao.h"
+#include "navigation/router_model.h"
 #include "player/player_args.h"
 #include "repository/video_repository.h"
 #include "stream_choice/stream_choice_controller.h"
@@ -15,6 +16,7 @@
 #include <QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -404,6 +406,27 @@ private Q_SLOTS:
         StreamChoiceController none({Season::fromJson(object(R"({"name": "1"})"))}, 0, 0, MovieType::dubbed, {});
         QCOMPARE(none.expandedSection(u"s0"_qs), std::nullopt);
         QCOMPARE(none.view().value(u"emptyText"_qs).toString(), u"قسمتی برای پخش موجود نیست"_qs);
+    }
+
+    // The overlay's answer travels through the view to the router: "/player" must receive it as
+    // PlayerArgs (else the router shows its placeholder instead of the player).
+    void argsReachThePlayerRouteThroughQml()
+    {
+        QQmlEngine engine;
+        StreamChoiceController chooser(details("movie"), false, filmBox(), {});
+        RouterModel router;
+        router.start(u"/main"_qs);
+        QJSEngine::setObjectOwnership(&chooser, QJSEngine::CppOwnership);
+        QJSEngine::setObjectOwnership(&router, QJSEngine::CppOwnership);
+        engine.globalObject().setProperty(u"chooser"_qs, engine.newQObject(&chooser));
+        engine.globalObject().setProperty(u"router"_qs, engine.newQObject(&router));
+        const QJSValue pushed = engine.evaluate(u"router.push('/player', chooser.filmArgs(1, 1))"_qs);
+        QVERIFY2(!pushed.isError(), qPrintable(pushed.toString()));
+        QCOMPARE(router.location(), u"/player"_qs);
+        QCOMPARE(router.placeholderTitle(), QString());
+        QCOMPARE(router.argument().value<PlayerArgs>().seasonIndex, 1);
+        // Nothing to play reaches the view as undefined, which the overlay ignores.
+        QVERIFY(engine.evaluate(u"chooser.filmArgs(2, 0) === undefined"_qs).toBool());
     }
 };
 
