@@ -34,12 +34,20 @@ Q_IMPORT_QML_PLUGIN(Velmora_ScreensPlugin)
 
 namespace {
 
-// Lets every play through, as for a subscriber.
-class OpenGate : public QObject
+// The media access gate's answer for a subscriber (open) or a guest (closed), and what it was asked.
+class Gate : public QObject
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE QVariantMap check(const QString &) const { return {{QStringLiteral("granted"), true}}; }
+    bool open = true;
+    QStringList asked;
+    Q_INVOKABLE QVariantMap check(const QString &label)
+    {
+        asked << label;
+        if (open)
+            return {{QStringLiteral("granted"), true}};
+        return {{QStringLiteral("granted"), false}, {QStringLiteral("route"), QStringLiteral("/auth")}};
+    }
 };
 
 using quick_test::keep;
@@ -200,14 +208,16 @@ private Q_SLOTS:
         QFETCH(bool, isSeries);
         StreamChoiceController *chooser = StreamChoiceController::forDetails(isSeries ? series() : film());
         chooser->open(1, nullptr);
-        OpenGate gate;
+        Gate gate;
         RouterModel router;
         router.start(u"/main"_qs);
         QObject *c = chooser;
         QObject *g = &gate;
         QObject *r = &router;
-        auto view = show("import QtQuick\nimport Velmora.Screens\nRectangle { color: \"#0B0B0D\";"
-                         " PostOnlinePlayOverlay { id: o; guard: theGate; onChosen: args => theRouter.push(\"/player\", args) }"
+        auto view = show("import QtQuick\nimport Velmora.Screens\nRectangle { id: root; color: \"#0B0B0D\";"
+                         " property var refused;"
+                         " PostOnlinePlayOverlay { id: o; guard: theGate; onChosen: args => theRouter.push(\"/player\", args);"
+                         " onAccessRefused: answer => root.refused = answer }"
                          " function start() { o.openWith(theChooser) } }",
                          {{QStringLiteral("theChooser"), QVariant::fromValue(c)}, {QStringLiteral("theGate"), QVariant::fromValue(g)},
                           {QStringLiteral("theRouter"), QVariant::fromValue(r)}},
@@ -242,6 +252,16 @@ private Q_SLOTS:
         QTRY_VERIFY((play = findItem(view->contentItem(), button)));
         QTest::qWait(100);
         keep(view.get(), QStringLiteral("post_online_play_fixture_") + name + QStringLiteral("_open"));
+
+        // A guest: the gate's answer goes to the page's dialog; nothing is played, the chooser stays.
+        gate.open = false;
+        clickItem(view.get(), play);
+        QTRY_VERIFY(view->rootObject()->property("refused").isValid());
+        QCOMPARE(gate.asked, QStringList{u"پخش آنلاین"_qs});
+        QCOMPARE(router.location(), u"/main"_qs);
+        QVERIFY(findItem(view->contentItem(), QStringLiteral("postOnlinePlayTitle")));
+
+        gate.open = true;
         clickItem(view.get(), play);
         QTRY_COMPARE(router.location(), u"/player"_qs);
         QCOMPARE(router.placeholderTitle(), QString()); // the player's argument was readable
