@@ -16,6 +16,7 @@
 #include "top250/top250_bloc.h"
 #include "post_details/media_access.h"
 #include "post_details/post_details_screen_controller.h"
+#include "stream_choice/stream_choice_controller.h"
 #include "repository/app_repository.h"
 #include "main/main_frame.h"
 #include "splash/splash_bloc.h"
@@ -171,6 +172,15 @@ QObject *BootstrapController::createPostDetailsScreen(const QVariant &argument, 
 QObject *BootstrapController::createMediaAccessGuard(QObject *owner) const
 {
     return new MediaAccessGuard(owner);
+}
+
+QObject *BootstrapController::createPostOnlinePlay(const QVariant &details, QObject *owner) const
+{
+    if (!m_ready || details.metaType() != QMetaType::fromType<PostDetails>())
+        return nullptr;
+    auto *chooser = StreamChoiceController::forDetails(details.value<PostDetails>(), owner);
+    chooser->open(locator().get<AppRepository>()->getDefaultPlaybackQuality(), locator().get<VideoRepository>());
+    return chooser;
 }
 
 QObject *BootstrapController::createAuthScreen(QObject *owner) const

@@ -39,6 +39,9 @@ public:
     // `bloc`, owned by `owner` (the page's view); and the gate of playback and downloads.
     Q_INVOKABLE QObject *createPostDetailsScreen(const QVariant &argument, QObject *owner) const;
     Q_INVOKABLE QObject *createMediaAccessGuard(QObject *owner) const;
+    // The online-play chooser over a title's record (PostDetails), already open: the quality
+    // preference read, the watched episodes asked for. Null without a record.
+    Q_INVOKABLE QObject *createPostOnlinePlay(const QVariant &details, QObject *owner) const;
     // The sign-in screen's controller with a fresh AuthBloc for one visit, owned by `owner`.
     Q_INVOKABLE QObject *createAuthScreen(QObject *owner) const;
     // The splash screen's own state for one visit, owned by `owner` (the splash view).

@@ -85,6 +85,7 @@ QtObject {
             router: pages.router
             controller: pages.frames.createPostDetailsScreen(postDetailsScreen.argument, postDetailsScreen)
             guard: pages.frames.createMediaAccessGuard(postDetailsScreen)
+            makeOnlinePlay: owner => pages.frames.createPostOnlinePlay(postDetailsScreen.controller.detailsRecord(), owner)
         }
     }
 }

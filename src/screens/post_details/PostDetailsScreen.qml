@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Velmora.Ui
 import Velmora.Core
+import Velmora.Screens
 
 // The title page: the hero (background, poster, titles, tags, summary, votes, actions), then the
 // cast, the comments, the details error and the related titles, in one vertical scroll. Before
@@ -14,6 +15,9 @@ Rectangle {
     required property QtObject controller
     // The media access gate.
     required property QtObject guard
+    // Makes the online-play chooser (a StreamChoiceController owned by the given object) over the
+    // title's record; null before the record is there.
+    property var makeOnlinePlay: null
     readonly property QtObject c: controller
     color: Theme.desktopBgColor
     Component.onDestruction: if (controller) controller.bloc.close()
@@ -40,7 +44,21 @@ Rectangle {
             Snackbar.show(screen.c.noMediaText())
             return
         }
-        screen.ensureMediaAccess("پخش آنلاین", () => Snackbar.show(screen.c.playUnavailableText()))
+        screen.ensureMediaAccess("پخش آنلاین", () => screen.openOnlinePlay())
+    }
+
+    // The chooser of versions, qualities and episodes; what it closes with opens the player.
+    function openOnlinePlay() {
+        if (onlinePlay.controller) {
+            onlinePlay.controller.destroy()
+            onlinePlay.controller = null
+        }
+        const chooser = screen.makeOnlinePlay ? screen.makeOnlinePlay(onlinePlay) : null
+        if (!chooser) {
+            Snackbar.show(screen.c.noMediaText())
+            return
+        }
+        onlinePlay.openWith(chooser)
     }
 
     function continueWatching() {
@@ -143,9 +161,20 @@ Rectangle {
         onAccepted: screen.c.savePoster(selectedFile)
     }
 
+    PostOnlinePlayOverlay {
+        id: onlinePlay
+        guard: screen.guard
+        onChosen: args => screen.router.push("/player", args)
+        onAccessRefused: answer => accessDialog.ask(answer)
+    }
+
     MediaAccessDialog {
         id: accessDialog
-        onConfirmed: route => screen.router.go(route)
+        // The chooser the gate was asked from closes before the page is replaced.
+        onConfirmed: route => {
+            onlinePlay.close()
+            screen.router.go(route)
+        }
     }
 
     PostReportDialog { id: reportDialog; controller: screen.c }

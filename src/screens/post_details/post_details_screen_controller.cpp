@@ -517,6 +517,12 @@ QObject *PostDetailsScreenController::createReportCubit(QObject *owner) const
     return new ReportCubit(m_app, postId(), owner);
 }
 
+QVariant PostDetailsScreenController::detailsRecord() const
+{
+    const PostDetails *d = details();
+    return d ? QVariant::fromValue(*d) : QVariant();
+}
+
 QString PostDetailsScreenController::playUnavailableText() const
 {
     return QStringLiteral("پخش آنلاین در این نسخه هنوز آماده نیست");

@@ -147,6 +147,9 @@ public:
     Q_INVOKABLE QObject *createReportCubit(QObject *owner) const;
     void setAppRepository(AppRepository *repository) { m_app = repository; }
 
+    // The title's full record for the online-play chooser; nothing before it is there.
+    Q_INVOKABLE QVariant detailsRecord() const;
+
     // What the play and download buttons say once the gate let them through, until the choosers
     // exist.
     Q_INVOKABLE QString playUnavailableText() const;

@@ -2,7 +2,8 @@
 // header's search, the first result) and looked at through screenshots kept in the build folder:
 // a film (a long summary, collapsed and expanded; comments with a spoiler and a reply) and a
 // series; signed out, signed in without a subscription and with one; the report and watch-status
-// dialogs; the gate's dialog in front of playback.
+// dialogs; the gate's dialog in front of playback; the online-play chooser of a film and of a
+// series, and the player's route it opens.
 
 #include "app_run.h"
 
@@ -17,6 +18,7 @@ const QRgb kFrame = qRgb(0x0B, 0x0B, 0x0D);
 const QRgb kAccent = qRgb(0xED, 0xC0, 0x43);   // the play button, the vote chosen
 const QRgb kDialog = qRgb(0x2B, 0x2B, 0x2B);   // the dialogs' fill
 const QRgb kRed = qRgb(0xF4, 0x50, 0x50);      // the report button
+const QRgb kSheet = qRgb(0x14, 0x12, 0x18);    // the online-play chooser's fill
 
 bool ink(QRgb c)
 {
@@ -58,11 +60,10 @@ class TestPostDetailsScreens : public QObject
     }
 
     // The application as this account (empty: signed out), on its home page.
-    void start(const QString &user)
+    void start(const QString &user, QJsonObject prefs = {})
     {
         const QByteArray text = fetch(m_service.linkUrl() + QStringLiteral("/"));
         QVERIFY(!text.isEmpty());
-        QJsonObject prefs;
         if (!user.isEmpty()) {
             const QString key = signInAs(m_service, user);
             QVERIFY(!key.isEmpty());
@@ -150,6 +151,15 @@ class TestPostDetailsScreens : public QObject
         const QRect sidebar(1200, 60, 79, 640);
         return countColour(w, QRect(300, 100, 680, 520), kDialog) > 500 && meanGray(w, sidebar) < 0.75 * meanGray(m_page, sidebar);
     }
+
+    // The online-play chooser: its sheet fills the middle of the window's lower part.
+    static bool chooserShown(const QImage &w)
+    {
+        return countColour(w, QRect(300, 120, 680, 560), kSheet) > 40000;
+    }
+
+    // The chooser's rows: the first card sits under the title and the filter row.
+    static constexpr int kFirstCardY = 239;
 
 private Q_SLOTS:
     void initTestCase()
@@ -249,9 +259,19 @@ private Q_SLOTS:
         QTest::qWait(2500);
         w = m_run->shoot(QStringLiteral("post_details_series_subscriber"));
         QVERIFY(m_run->click(playButton(w).center()));
-        QTest::qWait(700);
-        w = m_run->shoot(QStringLiteral("post_details_play_placeholder"));
+        w = shootWhen(QStringLiteral("post_online_play_series"), [](const QImage &i) { return chooserShown(i); });
+        QVERIFY2(chooserShown(w), "the online-play chooser");
         QVERIFY2(!dialogShown(w), "a subscriber is not asked");
+        // The first season, then its first version: the episode tiles.
+        QVERIFY(m_run->click(QPoint(640, kFirstCardY)));
+        QTest::qWait(600);
+        QVERIFY(m_run->click(QPoint(640, kFirstCardY + 60)));
+        QTest::qWait(800);
+        m_run->shoot(QStringLiteral("post_online_play_series_episodes"));
+        QVERIFY(m_run->key(QStringLiteral("Escape")));
+        QTest::qWait(800);
+        w = m_run->shoot(QStringLiteral("post_online_play_series_closed"));
+        QVERIFY2(!chooserShown(w), "Escape closes the chooser with nothing");
 
         const QRect report = boxOfColour(w, QRect(0, 60, 1280, 200), kRed);
         QVERIFY(report.isValid());
@@ -260,6 +280,32 @@ private Q_SLOTS:
         QVERIFY(dialogShown(w));
         QTest::qWait(800);
         m_run->shoot(QStringLiteral("post_details_report_dialog"));
+    }
+
+    // A subscriber who prefers 1080: the film's chooser opens filtered to a 1080 quality; a
+    // version card opened, its first "پخش" leaves the title page for the player's route.
+    void filmOnlinePlay()
+    {
+        start(QStringLiteral("subscriber"), QJsonObject{{QStringLiteral("defaultPlaybackQuality"), 1}});
+        QImage w = openTitle(QStringLiteral("The Lost Mirror"), QStringLiteral("post_online_play_film_page"));
+        QVERIFY(!w.isNull());
+        QTest::qWait(2000);
+        QVERIFY(m_run->click(playButton(m_run->shoot(QStringLiteral("post_online_play_film_page"))).center()));
+        w = shootWhen(QStringLiteral("post_online_play_film"), [](const QImage &i) { return chooserShown(i); });
+        QVERIFY2(chooserShown(w), "the online-play chooser");
+        QVERIFY(m_run->click(QPoint(640, kFirstCardY)));
+        w = shootWhen(QStringLiteral("post_online_play_film_open"), [](const QImage &i) {
+            return boxOfColour(i, QRect(300, 260, 680, 420), kAccent).width() > 40;
+        });
+        const QRect play = boxOfColour(w, QRect(300, 260, 680, 420), kAccent);
+        QVERIFY2(play.width() > 40, "the first file's play button");
+        QVERIFY(m_run->click(play.center()));
+        // The player's route: the chooser and the title page are gone.
+        w = shootWhen(QStringLiteral("post_online_play_player_route"), [](const QImage &i) {
+            return !chooserShown(i) && countColour(i, QRect(0, 0, 1280, 720), kAccent) < 50;
+        });
+        QVERIFY(!chooserShown(w));
+        QVERIFY(countColour(w, QRect(0, 0, 1280, 720), kAccent) < 50);
     }
 };
 

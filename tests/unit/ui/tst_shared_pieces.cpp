@@ -7,6 +7,7 @@
 #include "data/local/temp_db.h"
 #include "data/remote/model/videos/play_status.h"
 #include "data/remote/model/videos/post.h"
+#include "../../support/quick_view_support.h"
 #include "state/view_types.h"
 
 #include <QDir>
@@ -59,25 +60,11 @@ Post postFrom(const char *json)
     return Post::fromJson(QJsonDocument::fromJson(json).object());
 }
 
-// Looks through the visual tree (items a Repeater made have no QObject parent to search).
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *c : children) {
-        if (QQuickItem *found = findItem(c, name))
-            return found;
-    }
-    return nullptr;
-}
+using quick_test::findItem;
 
-// Keeps what the view shows in the build folder's "screenshots/", for a person to look at.
 void keep(QQuickView *view, const char *name)
 {
-    const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    view->grabWindow().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    quick_test::keep(view, QLatin1String(name));
 }
 
 QQuickItem *child(QQuickView *view, const char *name)
@@ -107,24 +94,9 @@ class TestSharedPieces : public QObject
     std::unique_ptr<QQuickView> show(const QByteArray &qml, QObject *router = nullptr, const QVariantMap &context = {},
                                      QSize size = QSize(400, 160))
     {
-        auto view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        view->rootContext()->setContextProperty(QStringLiteral("fakeRouter"), router);
-        for (auto it = context.cbegin(); it != context.cend(); ++it)
-            view->rootContext()->setContextProperty(it.key(), it.value());
-        view->setColor(QColor(0x80, 0x80, 0x80));
-        QQmlComponent component(view->engine());
-        component.setData(qml, QUrl(QStringLiteral("inline.qml")));
-        if (component.isError()) {
-            qWarning() << component.errors();
-            return nullptr;
-        }
-        view->setContent(QUrl(), &component, component.create());
-        view->resize(size);
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
-            return nullptr;
-        return view;
+        QVariantMap all = context;
+        all.insert(QStringLiteral("fakeRouter"), QVariant::fromValue(router));
+        return quick_test::showQml(qml, all, size, QColor(0x80, 0x80, 0x80), QQuickView::SizeViewToRootObject);
     }
 
 private Q_SLOTS:
