@@ -85,6 +85,18 @@ public:
     qint64 pid() { return m_run.process().processId(); }
     qint64 residentKb() { return statusKb(pid(), "VmRSS"); }
     qint64 peakKb() { return statusKb(pid(), "VmHWM"); }
+    // The resident memory by kind: "anonymous a MB, files f MB" (heap, stacks and the graphics
+    // driver's buffers are anonymous; the program's and libraries' code and fonts are files).
+    QString residentKinds()
+    {
+        const qint64 rss = statusKb(pid(), "RssAnon");
+        const qint64 file = statusKb(pid(), "RssFile");
+        const qint64 shmem = statusKb(pid(), "RssShmem");
+        return QStringLiteral("anonymous %1 MB, files %2 MB, shared %3 MB")
+            .arg(megabytes(rss), 0, 'f', 1)
+            .arg(megabytes(file), 0, 'f', 1)
+            .arg(megabytes(shmem), 0, 'f', 1);
+    }
     bool homeShown() const { return m_homeShown; }
     // Requests for pages after the first of any listing or search, so far.
     int laterPages() const { return m_laterPages; }
@@ -100,6 +112,8 @@ public:
             m_partGap = 0;
     }
     qint64 partGapMs() const { return m_partGap; }
+    // The application's last account of its heap after pages closed.
+    QString lastHeap() const { return m_heap; }
     // The last lines of the application's log, for a failure's message.
     QString recentLog() const { return m_recent.join(QLatin1Char('\n')); }
 
@@ -176,6 +190,10 @@ private:
         static const QRegularExpression request(QStringLiteral("\\b(GET|POST) \"([^\"]*)\""));
         static const QRegularExpression page(QStringLiteral("[?&]page=(\\d+)"));
         static const QRegularExpression frames(QStringLiteral("Frames: (\\d+) in \\d+ ms, longest frame gap (\\d+) ms"));
+        if (text.contains(QLatin1String("Heap after release:"))) {
+            m_heap = text.mid(text.indexOf(QLatin1String("Heap after release:")));
+            return;
+        }
         if (text.contains(QLatin1String("Home page shown"))) {
             m_homeShown = true;
             return;
@@ -203,6 +221,7 @@ private:
     AppRun m_run;
     QByteArray m_pending;
     QStringList m_recent;
+    QString m_heap;
     bool m_homeShown = false;
     bool m_scrolling = false;
     int m_laterPages = 0;
@@ -267,6 +286,7 @@ int main(int argc, char **argv)
     const qint64 atMark = session.residentKb();
     session.waitForQuiet(2000, 20000);
     const qint64 baseline = session.residentKb();
+    const QString baselineKinds = session.residentKinds();
     if (baseline <= 0 || !resetPeak(session.pid())) {
         std::fprintf(stderr, "the application's memory cannot be read\n");
         return 1;
@@ -371,6 +391,8 @@ int main(int argc, char **argv)
         return 1;
     QTest::qWait(kSettleMs - 2500);
     const qint64 settled = session.residentKb();
+    const QString settledKinds = session.residentKinds();
+    const QString settledHeap = session.lastHeap();
     QTest::qWait(10000);
     const qint64 later = session.residentKb();
 
@@ -380,6 +402,8 @@ int main(int argc, char **argv)
                 genrePages, genreTurns, archivePages, archiveTurns, topTurns);
     std::printf("resident memory when the home page first showed: %.1f MB\n", megabytes(atMark));
     std::printf("baseline, the home page with its pictures in: %.1f MB\n", megabytes(baseline));
+    std::printf("  of which %s; settled: %s\n", qPrintable(baselineKinds), qPrintable(settledKinds));
+    std::printf("  the application's own account: %s\n", qPrintable(settledHeap));
     std::printf("resident memory after each part, in MB: %s\n", qPrintable(stages.join(QStringLiteral(", "))));
     std::printf("peak while browsing: %.1f MB\n", megabytes(peak));
     std::printf("growth (peak - baseline): %.1f MB (goal: at most 60 MB)\n", megabytes(peak - baseline));

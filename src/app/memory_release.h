@@ -11,5 +11,6 @@ class RouterModel;
 void keepLargeBlocksReturnable();
 
 // Some seconds after a page of the router is removed, the allocator returns the free parts of its
-// heaps to the system (the page's views and state are released by then).
+// heaps to the system (the page's views and state are released by then), and says what its heaps
+// then hold in the debug log (velmora.ui): in use, free inside them, and large blocks mapped alone.
 void releaseMemoryAfterPagesClose(RouterModel *router);
