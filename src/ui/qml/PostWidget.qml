@@ -158,7 +158,10 @@ Item {
                         wrapMode: Text.Wrap
                         maximumLineCount: 6
                         elide: Text.ElideRight
-                        horizontalAlignment: Text.AlignJustify
+                        // Set from the reading start, not justified: in a card this narrow a line
+                        // holds two or three words, and Qt then spreads the letters of a Persian
+                        // word apart, breaking their joins.
+                        horizontalAlignment: Text.AlignRight
                     }
                     Text {
                         width: parent.width
