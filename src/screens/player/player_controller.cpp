@@ -634,8 +634,9 @@ QCoro::Task<> PlayerController::saveWatchData(bool savedRemotely)
         row.pk = m_watchData->pk;
     row.id = m_args.postDetails.id();
     row.type = movieTypeName(m_type);
-    row.quality = info.value(0);
-    row.qualityCode = info.value(1);
+    // Never a null text: the columns are NOT NULL.
+    row.quality = info.value(0).isNull() ? QStringLiteral("") : info.value(0);
+    row.qualityCode = info.value(1).isNull() ? QStringLiteral("") : info.value(1);
     row.time = p;
     row.duration = d;
     row.season = isSeries() ? m_season : -1;
