@@ -4,7 +4,7 @@
 // episode being watched. The playback itself is run by PlayerController.
 
 #include "common/bloc.h"
-#include "data/local/database/model/watching_episode.h"
+#include "repository/video_repository.h" // WatchingEpisode
 
 #include <QCoroTask>
 #include <optional>

@@ -771,6 +771,11 @@ void PlayerController::leave()
     }(self);
 }
 
+void PlayerController::close()
+{
+    closeScreen();
+}
+
 QCoro::Task<> PlayerController::closeScreen()
 {
     m_tick.stop();

@@ -11,8 +11,7 @@
 #include "player/player_args.h"
 #include "player/player_bloc.h"
 
-#include "data/local/database/model/watch_data.h"
-#include "data/local/database/model/watched_episode.h"
+#include "repository/video_repository.h" // WatchData, WatchedEpisode
 #include "playback_engine.h"
 
 #include <QCoroTask>
@@ -141,6 +140,8 @@ public:
     Q_INVOKABLE void playNextEpisode();
     // Back: saves and sends the progress, then asks the view to close (leaveReady).
     Q_INVOKABLE void leave();
+    // The view goes away: closeScreen without waiting for it.
+    Q_INVOKABLE void close();
 
     // The steps, for the view's timers and for tests.
     QCoro::Task<> switchQuality(int index, bool wasPlaying);

@@ -502,6 +502,9 @@ private Q_SLOTS:
         QCOMPARE(count("WatchedEpisode", QStringLiteral("id=%1 AND season=0 AND episode=1").arg(kSeriesId)), 1);
         QCOMPARE(o.controller->watchedEpisodes().size(), 1);
         QCoro::waitFor(o.controller->closeScreen());
+        // A marking that meets the row before the player's own list has loaded keeps one row.
+        QVERIFY(QCoro::waitFor(m_repo->saveWatchedEpisode(before)).isSuccess());
+        QCOMPARE(count("WatchedEpisode", QStringLiteral("id=%1 AND season=0 AND episode=1").arg(kSeriesId)), 1);
     }
 
     // A missing link or an episode out of range: a message, no stream.
