@@ -465,6 +465,10 @@ void MpvPlayer::setAudioTrack(const QString &id)
 void MpvPlayer::setSubtitleTrack(const QString &id)
 {
     setProperty("sid", id);
+    // Paused, mpv reads no packet of the new track until playback moves on: a seek to where it
+    // stands shows the chosen track's line (or picture) at once.
+    if (m_paused && !m_idle && !m_loading)
+        command({QStringLiteral("seek"), QStringLiteral("0"), QStringLiteral("relative+exact")});
 }
 
 void MpvPlayer::addSubtitleFile(const QString &fileOrUri, const QString &title)

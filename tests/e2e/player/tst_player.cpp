@@ -23,6 +23,7 @@
 #include "subtitle_file.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <mpv/render.h>
 
 namespace {
 
@@ -52,6 +54,64 @@ QJsonObject file(const QString &link, const QString &quality, const QString &cod
 {
     return QJsonObject{{"name", quality}, {"link", link}, {"quality", quality}, {"quality_code", code},
                        {"main_quality", quality + " x264"}, {"encoder", "x264"}, {"size", "10 MB"}};
+}
+
+// Frames of an engine drawn by mpv's software renderer, as the video item would show them.
+class SoftwareFrames
+{
+public:
+    explicit SoftwareFrames(MpvPlayer &engine)
+    {
+        const char *api = MPV_RENDER_API_TYPE_SW;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&m_context, engine.handle().get(), params) >= 0)
+            engine.renderContextReady();
+    }
+    ~SoftwareFrames()
+    {
+        if (m_context)
+            mpv_render_context_free(m_context);
+    }
+    bool isValid() const { return m_context; }
+
+    QImage frame(QSize size = QSize(640, 360))
+    {
+        QImage image(size, QImage::Format_RGB32);
+        int wh[2] = {size.width(), size.height()};
+        size_t stride = size_t(image.bytesPerLine());
+        const char *format = "bgr0"; // Format_RGB32 in memory on little-endian machines
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, wh},
+                                     {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>(format)},
+                                     {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                     {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_update(m_context);
+        if (mpv_render_context_render(m_context, params) < 0)
+            return {};
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] |= 0xFF000000;
+        }
+        return image;
+    }
+
+private:
+    mpv_render_context *m_context = nullptr;
+};
+
+// Pixels of the area that differ clearly between two pictures.
+int changedPixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            n += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q)) > 60 ? 1 : 0;
+        }
+    }
+    return n;
 }
 
 } // namespace
@@ -559,6 +619,49 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return o.controller->subtitleLines() == QStringList{expected}; }, 15000));
         QVERIFY(!o.engine->drawsSubtitles());
         QCoro::waitFor(o.controller->closeScreen());
+    }
+
+    // A bitmap subtitle track (the demo film's presentation-graphics captions, at 1-4 s of every
+    // 10 s) is drawn by mpv into the frame: the caption's area changes, the rest does not; a
+    // text track leaves the frame to the application's own layer.
+    void bitmap_subtitles_drawn_by_mpv()
+    {
+        MpvPlayer engine(MpvPlayer::Options{MpvPlayer::VideoOutput::RenderApi, QStringLiteral("null")});
+        QVERIFY(engine.isValid());
+        SoftwareFrames frames(engine);
+        QVERIFY(frames.isValid());
+        engine.open(QStringLiteral("http://127.0.0.1:%1/media/movies/1001/dubbed/480p-x264.mkv").arg(m_service.mediaPort), 2000, false);
+        QVERIFY(waitUntil([&] { return engine.subtitleTracks().size() == 3 && engine.duration() > 0; }));
+        QCOMPARE(engine.duration() / 60000, 90);
+        PlayerTrack bitmap;
+        PlayerTrack text;
+        for (const PlayerTrack &t : engine.subtitleTracks()) {
+            if (isBitmapSubtitleCodec(t.codec))
+                bitmap = t;
+            else if (t.lang == QLatin1String("per"))
+                text = t;
+        }
+        QCOMPARE(bitmap.codec, QStringLiteral("hdmv_pgs_subtitle"));
+        QCOMPARE(bitmap.lang, QStringLiteral("per"));
+
+        engine.setSubtitleTrack(QStringLiteral("no"));
+        QImage plain;
+        // The paused frame once it shows (its blue-grey background, no longer black).
+        QVERIFY(waitUntil([&] { return engine.position() >= 1900 && !(plain = frames.frame()).isNull() && qBlue(plain.pixel(630, 10)) > 40; }));
+        // The caption sits low and centred; the moving block is in the upper half.
+        const QRect caption(160, 270, 320, 80);
+        const QRect above(0, 0, 640, 200);
+        engine.setSubtitleTrack(bitmap.id);
+        QImage drawn;
+        // Chosen while paused, it shows at once.
+        QVERIFY(waitUntil([&] { return engine.drawsSubtitles() && changedPixels(plain, drawn = frames.frame(), caption) > 1000; }, 15000));
+        QCOMPARE(changedPixels(plain, drawn, above), 0);
+
+        engine.setSubtitleTrack(text.id);
+        QVERIFY(waitUntil([&] { return !engine.drawsSubtitles() && engine.currentSubtitleTrack() == text.id; }));
+        QTest::qWait(300);
+        QCOMPARE(changedPixels(plain, frames.frame(), caption), 0);
+        engine.stop();
     }
 };
 
