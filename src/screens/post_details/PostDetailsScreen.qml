@@ -48,7 +48,7 @@ Rectangle {
             screen.playOnline()
             return
         }
-        screen.ensureMediaAccess("ادامه تماشا", () => Snackbar.show(screen.c.playUnavailableText()))
+        screen.ensureMediaAccess("ادامه تماشا", () => screen.c.continueWatching())
     }
 
     function download() {
