@@ -16,6 +16,7 @@
 #include "net/connection_checker.h"
 #include "net/dio_helper.h"
 #include "player/player_controller.h"
+#include "player/player_controls.h"
 #include "player/player_texts.h"
 #include "repository/app_repository.h"
 #include "repository/video_repository.h"
@@ -618,6 +619,141 @@ private Q_SLOTS:
         o.controller->loadSubtitleFile(path);
         QVERIFY(waitUntil([&] { return o.controller->subtitleLines() == QStringList{expected}; }, 15000));
         QVERIFY(!o.engine->drawsSubtitles());
+        QCoro::waitFor(o.controller->closeScreen());
+    }
+
+    // Skips stay inside the stream: forward near the end goes to the end, back near the start to 0.
+    void controls_skips_data()
+    {
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("forward in the middle") << qint64(1000) << true << QStringLiteral("00:11");
+        QTest::newRow("forward 5 s before the end") << kClipMs - 5000 << true << QStringLiteral("00:12");
+        QTest::newRow("back at 4 s") << qint64(4000) << false << QStringLiteral("00:00");
+        QTest::newRow("back at 11 s") << qint64(11000) << false << QStringLiteral("00:01");
+    }
+    void controls_skips()
+    {
+        QFETCH(qint64, at);
+        QFETCH(bool, forward);
+        QFETCH(QString, label);
+        Open o = open(film(m_clip));
+        PlayerControls controls(o.controller.get());
+        o.controller->start();
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying() && qAbs(o.controller->duration() - kClipMs) < 500; }));
+        o.controller->pause();
+        o.controller->seek(at);
+        QVERIFY(waitUntil([&] { return qAbs(o.controller->position() - at) < 300; }));
+        QVERIFY(controls.key(forward ? Qt::Key_Right : Qt::Key_Left));
+        QCOMPARE(controls.label(), label);
+        QCoro::waitFor(o.controller->closeScreen());
+    }
+
+    // The overlay hides while playing and the pointer rests (the cursor with it), shows again on
+    // activity; Space with the settings open only closes them; while locked nothing but the
+    // unlock acts and the cursor stays; picture modes go round with their names.
+    void controls_visibility_lock_and_modes()
+    {
+        Open o = open(film(m_clip));
+        PlayerControls controls(o.controller.get());
+        controls.setTiming({300, 300});
+        o.controller->start();
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying(); }));
+        controls.pointerActivity();
+        QVERIFY(controls.controlsVisible());
+        QVERIFY(waitUntil([&] { return !controls.controlsVisible(); }, 5000));
+        QVERIFY(!controls.cursorVisible());
+        controls.pointerActivity();
+        QVERIFY(controls.controlsVisible() && controls.cursorVisible());
+
+        controls.toggleSettings();
+        QVERIFY(controls.key(Qt::Key_Space));
+        QVERIFY(!controls.settingsOpen());
+        QVERIFY(o.engine->isPlaying());
+        QTest::qWait(600);
+        QVERIFY(o.engine->isPlaying());
+
+        controls.toggleLock();
+        QVERIFY(controls.locked() && !controls.controlsVisible() && controls.cursorVisible());
+        const QString label = controls.label();
+        controls.key(Qt::Key_Space);
+        controls.key(Qt::Key_Left);
+        controls.pointerActivity();
+        controls.togglePlayPause();
+        QTest::qWait(500);
+        QVERIFY(o.engine->isPlaying());
+        QCOMPARE(controls.label(), label);
+        QVERIFY(!controls.controlsVisible());
+        controls.toggleLock();
+        QVERIFY(!controls.locked());
+        QVERIFY(controls.key(Qt::Key_Space));
+        QVERIFY(waitUntil([&] { return !o.engine->isPlaying(); }));
+        QCOMPARE(controls.playTooltip(), QStringLiteral("پخش | Space"));
+
+        QStringList names;
+        for (int i = 0; i < 5; ++i) {
+            controls.nextPictureMode();
+            names << controls.label();
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("برش"), QStringLiteral("کشیده"), QStringLiteral("ارتفاع تمام‌صفحه"),
+                                     QStringLiteral("عرض تمام‌صفحه"), QStringLiteral("بهترین تناسب")}));
+        QCOMPARE(controls.pictureMode(), int(PlayerControls::FitInside));
+        QVERIFY(waitUntil([&] { return controls.label().isEmpty(); }, 5000));
+
+        controls.key(Qt::Key_Return);
+        QVERIFY(controls.fullScreen());
+        QCOMPARE(controls.fullScreenTooltip(), QStringLiteral("خروج از تمام‌صفحه | Enter"));
+        controls.close();
+        QVERIFY(!controls.fullScreen());
+        QCoro::waitFor(o.controller->closeScreen());
+    }
+
+    // The progress bar and the volume slider: a point of their width is a time or a volume.
+    void controls_bar_and_volume()
+    {
+        Open o = open(film(m_clip));
+        PlayerControls controls(o.controller.get());
+        o.controller->start();
+        QVERIFY(waitUntil([&] { return qAbs(o.controller->duration() - kClipMs) < 500; }));
+        QCOMPARE(controls.durationText(), QStringLiteral("00:12"));
+        QCOMPARE(controls.hoverTime(0.25), QStringLiteral("00:03"));
+        controls.seekToFraction(0.5);
+        QCOMPARE(controls.label(), QStringLiteral("00:06"));
+        controls.seekToFraction(1.7);
+        QCOMPARE(controls.label(), QStringLiteral("00:12"));
+        QCOMPARE(PlayerControls::progressTarget(0.5, 5399999), qint64(2699500));
+        controls.setVolumeAt(60);
+        QVERIFY(waitUntil([&] { return o.controller->volume() == 50; }));
+        controls.toggleMute();
+        QVERIFY(waitUntil([&] { return o.controller->volume() == 0; }));
+        controls.toggleMute();
+        QVERIFY(waitUntil([&] { return o.controller->volume() == 100; }));
+        QCOMPARE(PlayerControls::sliderVolume(2), 0);
+        QCOMPARE(PlayerControls::sliderVolume(130), 100);
+        controls.chooseSpeed(0);
+        QVERIFY(waitUntil([&] { return controls.speedIndex() == 0; }));
+        QCOMPARE(controls.speedOptions().at(controls.speedIndex()), QStringLiteral("0.5x"));
+        QCoro::waitFor(o.controller->closeScreen());
+    }
+
+    // In an episode's last five minutes with a next episode, the button shows and keeps the
+    // controls up; locking hides it, pausing too.
+    void controls_next_episode_button()
+    {
+        Open o = open(series({2, 1}, 0, 0));
+        PlayerControls controls(o.controller.get());
+        controls.setTiming({200, 200});
+        o.controller->start();
+        QVERIFY(waitUntil([&] { return controls.nextEpisodeShown(); }));
+        QTest::qWait(600);
+        QVERIFY(controls.controlsVisible());
+        controls.toggleLock();
+        QVERIFY(!controls.nextEpisodeShown());
+        controls.toggleLock();
+        QVERIFY(waitUntil([&] { return controls.nextEpisodeShown(); }));
+        o.controller->pause();
+        QVERIFY(waitUntil([&] { return !controls.nextEpisodeShown(); }));
         QCoro::waitFor(o.controller->closeScreen());
     }
 
