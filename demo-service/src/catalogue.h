@@ -94,7 +94,7 @@ public:
     // A genre identifier some titles carry that the start-up genre list does not name.
     static constexpr int kUnknownGenre = 99;
     // Bumped whenever the seeded data changes; an older catalogue file is seeded anew.
-    static constexpr int kSeedVersion = 3;
+    static constexpr int kSeedVersion = 4;
 
     bool open(const QString &path, QString &error);
     // Whether open() found a catalogue of an older service and seeded a new one in its place.

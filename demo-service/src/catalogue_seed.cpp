@@ -117,14 +117,14 @@ QString subtitleTypes(const QString &type)
     return QString();
 }
 
-QJsonArray movieList(int postId, const QString &type, const QList<int> &qualityIdx, Rng &rng)
+QJsonArray movieList(int postId, const QString &type, const QList<int> &qualityIdx, Rng &rng, bool cut = false)
 {
     QJsonArray list;
     for (int qi : qualityIdx) {
         const Quality &q = kQualities[qi];
         list.append(QJsonObject{
             {u"name"_qs, q.quality + u" "_qs + (type == u"dubbed" ? u"دوبله"_qs : type == u"subtitle" ? u"زیرنویس"_qs : u"اصلی"_qs)},
-            {u"link"_qs, u"@MEDIA@/media/movies/%1/%2/%3.mkv"_qs.arg(postId).arg(type, q.code)},
+            {u"link"_qs, u"@MEDIA@/media/%1/%2/%3/%4.mkv"_qs.arg(cut ? u"cut"_qs : u"movies"_qs).arg(postId).arg(type, q.code)},
             {u"quality"_qs, q.quality},
             {u"main_quality"_qs, q.main},
             {u"quality_code"_qs, q.code},
@@ -447,6 +447,8 @@ void Catalogue::seed(QSqlDatabase &db)
                 quirks << u"no-dlbox"_qs;
             if (n == 33)
                 quirks << u"empty-dlbox"_qs;
+            if (n == 36)
+                quirks << u"cut-stream"_qs; // every file of this film stops a few seconds in
         }
 
         QStringList types;
@@ -476,7 +478,7 @@ void Catalogue::seed(QSqlDatabase &db)
                         QList<int> q = t == u"screen" ? QList<int>{4} : QList<int>{0, 1, 2, 3, 4};
                         if (t == u"native")
                             q = {1, 2};
-                        box.insert(t, movieList(id, t, q, rng));
+                        box.insert(t, movieList(id, t, q, rng, quirks.contains(u"cut-stream"_qs)));
                     }
                 }
                 dlbox = box;

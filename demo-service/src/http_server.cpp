@@ -443,6 +443,9 @@ private:
         m_socket->write(head);
         m_body = noBody ? QByteArray() : response.body;
         m_remaining = noBody ? 0 : length;
+        m_cut = !noBody && response.cutAfter >= 0 && response.cutAfter < length;
+        if (m_cut)
+            m_remaining = response.cutAfter;
         if (noBody)
             m_file.reset();
         m_rate = response.rate;
@@ -486,12 +489,12 @@ private:
         }
         if (m_socket->bytesToWrite() > 0)
             return;
-        // The response is complete.
+        // The response is complete (or as much of it as is sent).
         m_timer.stop();
         m_file.reset();
         m_body.clear();
         m_busy = false;
-        if (m_closeAfter) {
+        if (m_closeAfter || m_cut) {
             m_socket->disconnectFromHost();
             return;
         }
@@ -507,6 +510,7 @@ private:
     std::unique_ptr<HttpRequest> m_unanswered; // a request whose answer has not gone out yet
     qint64 m_remaining = 0;
     qint64 m_rate = 0;
+    bool m_cut = false; // the body ends before its announced length
     qint64 m_allowance = 0; // bytes a rate-limited body may still send before the next tick
     QTimer m_timer;
     bool m_busy = false;

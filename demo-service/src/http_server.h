@@ -74,6 +74,7 @@ struct HttpResponse
     qint64 fileLength = -1;
     qint64 rate = 0;         // bytes per second, 0 = as fast as possible
     bool omitContentLength = false;
+    qint64 cutAfter = -1;    // >= 0: the connection closes after this many body bytes (a body cut short)
     Action action = Action::Send;
     int delayMs = 0;
 

@@ -2,6 +2,7 @@
 
 #include "http_server.h"
 
+#include <QDir>
 #include <QHash>
 #include <QString>
 
@@ -20,12 +21,15 @@ public:
 
     static QStringList qualityCodes();
     QString clipPath(const QString &qualityCode) const;
+    // "clip" (a few seconds, for trailers), "film" or "episode" (full length) at a quality.
+    QString mediaPath(const QString &kind, const QString &qualityCode) const;
     QByteArray installer() const { return m_installer; }
 
     // Renders (or reuses) an image file for an "/img/..." path; empty when the path names none.
     QString imageFile(const QString &path);
 
 private:
+    bool generate(const QDir &work, QString &error);
     HttpResponse serveFile(HttpRequest &request, const QString &path, const QByteArray &type);
     HttpResponse serveBytes(HttpRequest &request, const QByteArray &data, const QByteArray &type, const QDateTime &modified);
 

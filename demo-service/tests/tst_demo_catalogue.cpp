@@ -3,6 +3,7 @@
 #include "demo_fixture.h"
 
 #include <QImage>
+#include <QStringDecoder>
 #include <QSet>
 
 #include <functional>
@@ -839,45 +840,108 @@ private slots:
         QCOMPARE(m_demo.send("GET", url, {{"If-None-Match", whole.headers.value("etag")}}).status, 304);
     }
 
-    void clipsCarryTwoAudioAndTwoSubtitleTracks_data()
+    // Films and episodes play at full length, keyframes every 2 s, with two audio tracks, Persian
+    // and English text subtitles and a bitmap track.
+    void titlesCarryTheirTracksAtFullLength_data()
     {
-        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("path");
         QTest::addColumn<int>("height");
         QTest::addColumn<QString>("codec");
-        QTest::newRow("480") << QStringLiteral("480p-x264") << 480 << QStringLiteral("h264");
-        QTest::newRow("720 x265") << QStringLiteral("720p-x265") << 720 << QStringLiteral("hevc");
-        QTest::newRow("1080") << QStringLiteral("1080p-x264") << 1080 << QStringLiteral("h264");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("film 480") << QStringLiteral("/media/movies/1001/dubbed/480p-x264.mkv") << 480 << QStringLiteral("h264") << 90;
+        QTest::newRow("episode 720 x265") << QStringLiteral("/media/series/1002/s1/e1/dubbed/720p-x265.mkv") << 720 << QStringLiteral("hevc") << 35;
+        QTest::newRow("episode 1080") << QStringLiteral("/media/series/1002/s1/e1/dubbed/1080p-x264.mkv") << 1080 << QStringLiteral("h264") << 35;
     }
-    void clipsCarryTwoAudioAndTwoSubtitleTracks()
+    void titlesCarryTheirTracksAtFullLength()
     {
-        QFETCH(QString, code);
+        QFETCH(QString, path);
         QFETCH(int, height);
         QFETCH(QString, codec);
+        QFETCH(int, minutes);
         QProcess probe;
         probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"), QStringLiteral("json"),
-                                                QStringLiteral("-show_streams"),
-                                                m_demo.mediaUrl(QStringLiteral("/media/series/1002/s1/e1/dubbed/%1.mkv").arg(code)).toString()});
+                                                QStringLiteral("-show_streams"), QStringLiteral("-show_format"), QStringLiteral("-show_frames"),
+                                                QStringLiteral("-select_streams"), QStringLiteral("v"), QStringLiteral("-skip_frame"), QStringLiteral("nokey"),
+                                                QStringLiteral("-show_entries"), QStringLiteral("frame=pts_time:stream:format=duration"),
+                                                QStringLiteral("-read_intervals"), QStringLiteral("600%+7"), m_demo.mediaUrl(path).toString()});
         QVERIFY(probe.waitForFinished(60000));
-        const QJsonArray streams = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+        const QJsonObject info = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+        QCOMPARE(qRound(info.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble() / 60), minutes);
+        QList<double> keyframes;
+        for (const auto &f : info.value(QStringLiteral("frames")).toArray())
+            keyframes << f.toObject().value(QStringLiteral("pts_time")).toString().toDouble();
+        QVERIFY2(keyframes.size() >= 3, qPrintable(QString::number(keyframes.size())));
+        for (qsizetype i = 1; i < keyframes.size(); ++i)
+            QVERIFY2(qAbs(keyframes[i] - keyframes[i - 1] - 2.0) < 0.1, qPrintable(QString::number(keyframes[i])));
+
+        // Every stream, with -select_streams limiting only the frames: probe them apart.
+        QProcess streams;
+        streams.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"), QStringLiteral("json"),
+                                                  QStringLiteral("-show_streams"), m_demo.mediaUrl(path).toString()});
+        QVERIFY(streams.waitForFinished(60000));
         QStringList audio, subtitles;
-        for (const auto &s : streams) {
+        for (const auto &s : QJsonDocument::fromJson(streams.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray()) {
             const QJsonObject o = s.toObject();
             const QString lang = o.value(QStringLiteral("tags")).toObject().value(QStringLiteral("language")).toString();
             const QString type = o.value(QStringLiteral("codec_type")).toString();
+            const QString isDefault = o.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("default")).toInt() ? QStringLiteral("*") : QString();
             if (type == QLatin1String("video")) {
                 QCOMPARE(o.value(QStringLiteral("height")).toInt(), height);
                 QCOMPARE(o.value(QStringLiteral("codec_name")).toString(), codec);
             } else if (type == QLatin1String("audio")) {
-                audio << lang + (o.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("default")).toInt() ? QStringLiteral("*") : QString());
+                audio << lang + isDefault;
             } else if (type == QLatin1String("subtitle")) {
-                subtitles << lang;
+                subtitles << lang + isDefault + QLatin1Char(' ') + o.value(QStringLiteral("codec_name")).toString();
             }
         }
         QCOMPARE(audio, (QStringList{QStringLiteral("per*"), QStringLiteral("eng")}));
-        QCOMPARE(subtitles, (QStringList{QStringLiteral("per"), QStringLiteral("eng")}));
-        const HttpResult srt = m_demo.send("GET", m_demo.mediaUrl(QStringLiteral("/media/subtitles/1002/fa.srt")));
-        QCOMPARE(srt.status, 200);
-        QVERIFY(QString::fromUtf8(srt.body).contains(QStringLiteral("ولمورا")));
+        QCOMPARE(subtitles, (QStringList{QStringLiteral("per* subrip"), QStringLiteral("eng subrip"), QStringLiteral("per hdmv_pgs_subtitle")}));
+    }
+
+    // Subtitle files for the whole film: UTF-8 and the older Windows-1256 code page of Persian
+    // files (which has no Persian yeh: the Arabic one stands in).
+    void subtitleFilesInBothEncodings()
+    {
+        const HttpResult utf8 = m_demo.send("GET", m_demo.mediaUrl(QStringLiteral("/media/subtitles/1002/fa.srt")));
+        QCOMPARE(utf8.status, 200);
+        const QString text = QString::fromUtf8(utf8.body);
+        QVERIFY(text.contains(QStringLiteral("سلام! به «ولمورا» خوش آمدید (نسخه Desktop 2).")));
+        QVERIFY(text.contains(QStringLiteral("قسمت 3 را ساعت 21:30 روی Linux می‌بینید؟")));
+        QVERIFY(text.contains(QStringLiteral("01:29:55,000 --> 01:29:59,500")));
+        const HttpResult legacy = m_demo.send("GET", m_demo.mediaUrl(QStringLiteral("/media/subtitles/1002/fa-1256.srt")));
+        QCOMPARE(legacy.status, 200);
+        QCOMPARE(legacy.headers.value("content-type"), QByteArray("application/x-subrip; charset=windows-1256"));
+        QStringDecoder utf8Check(QStringDecoder::Utf8);
+        const QString decoded = utf8Check.decode(legacy.body);
+        QVERIFY(utf8Check.hasError());
+        // "می‌بینید؟": meem, Arabic yeh, zero-width non-joiner, beh, Arabic yeh, noon, Arabic yeh, dal, question mark.
+        QVERIFY(legacy.body.contains(QByteArray("\xE3\xED\x9D\xC8\xED\xE4\xED\xCF\xBF")));
+        QVERIFY(legacy.body.contains(QByteArray("\xAB\xE6\xE1\xE3\xE6\xD1\xC7\xBB"))); // «ولمورا»
+        QCOMPARE(legacy.body.count('\n'), utf8.body.count('\n'));
+        const HttpResult english = m_demo.send("GET", m_demo.mediaUrl(QStringLiteral("/media/subtitles/1002/en.srt")));
+        QVERIFY(english.body.contains("Are you watching episode 3 at 21:30 on Linux?"));
+    }
+
+    // The failing film: its body stops a few seconds in, whatever part is asked for.
+    void cutFilmStopsMidStream()
+    {
+        const int cutFilm = 1037;
+        const QJsonObject box = m_demo.call("GET", QStringLiteral("/post/%1").arg(cutFilm)).json().value(QStringLiteral("result")).toObject()
+                                    .value(QStringLiteral("movies_dlbox")).toObject();
+        QString link;
+        for (const auto &files : box)
+            for (const auto &file : files.toArray())
+                link = file.toObject().value(QStringLiteral("link")).toString();
+        QVERIFY2(link.contains(QStringLiteral("/media/cut/%1/").arg(cutFilm)), qPrintable(link));
+        const QUrl url(link);
+        const HttpResult head = m_demo.send("HEAD", url);
+        const qint64 size = head.headers.value("content-length").toLongLong();
+        QVERIFY(size > 1000000);
+        const HttpResult whole = m_demo.send("GET", url);
+        QVERIFY2(whole.body.size() > 0 && whole.body.size() < size / 100, qPrintable(QString::number(whole.body.size())));
+        const HttpResult late = m_demo.send("GET", url, {{"Range", "bytes=" + QByteArray::number(size / 2) + '-'}});
+        QCOMPARE(late.headers.value("content-length").toLongLong(), size - size / 2);
+        QVERIFY(late.body.isEmpty());
     }
 
     void imagesAreDrawnByTheService_data()

@@ -26,6 +26,8 @@
 #include "data/local/preference_store.h"
 #include "desktop_window.h"
 #include "setup_locator.h"
+#include "mpv_player.h"
+#include "player/player_controller.h"
 
 #include <QPointer>
 #include <QQuickWindow>
@@ -181,6 +183,17 @@ QObject *BootstrapController::createPostOnlinePlay(const QVariant &details, QObj
     auto *chooser = StreamChoiceController::forDetails(details.value<PostDetails>(), owner);
     chooser->open(locator().get<AppRepository>()->getDefaultPlaybackQuality(), locator().get<VideoRepository>());
     return chooser;
+}
+
+QObject *BootstrapController::createPlayerScreen(const QVariant &argument, QObject *owner) const
+{
+    if (!m_ready || !argument.canConvert<PlayerArgs>())
+        return nullptr;
+    auto *engine = new MpvPlayer(MpvPlayer::Options{}, owner);
+    auto *controller = new PlayerController(argument.value<PlayerArgs>(), engine, locator().get<AppRepository>(),
+                                            locator().get<VideoRepository>(), owner);
+    controller->start();
+    return controller;
 }
 
 QObject *BootstrapController::createAuthScreen(QObject *owner) const

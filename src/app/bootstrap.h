@@ -44,6 +44,9 @@ public:
     Q_INVOKABLE QObject *createPostOnlinePlay(const QVariant &details, QObject *owner) const;
     // The sign-in screen's controller with a fresh AuthBloc for one visit, owned by `owner`.
     Q_INVOKABLE QObject *createAuthScreen(QObject *owner) const;
+    // The player's state for one visit of "/player" (route argument: PlayerArgs) with its libmpv
+    // engine, both owned by `owner` (the player view); started at once. Null without arguments.
+    Q_INVOKABLE QObject *createPlayerScreen(const QVariant &argument, QObject *owner) const;
     // The splash screen's own state for one visit, owned by `owner` (the splash view).
     Q_INVOKABLE QObject *createSplashScreen(QObject *owner) const;
     QObject *router() const { return m_router; }

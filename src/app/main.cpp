@@ -26,6 +26,7 @@
 
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_ScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PlayerPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -24,7 +24,7 @@ Rectangle {
             height: app.height
             visible: index === app.router.rootEntries.count - 1
             enabled: visible
-            sourceComponent: isFrame ? framePage : path === "/splash" ? splashPage : path === "/auth" ? authPage : windowPage
+            sourceComponent: isFrame ? framePage : path === "/splash" ? splashPage : path === "/auth" ? authPage : path === "/player" ? playerPage : windowPage
         }
     }
 
@@ -52,6 +52,22 @@ Rectangle {
             id: authScreen
             router: app.router
             controller: app.frames.createAuthScreen(authScreen)
+        }
+    }
+    Component {
+        id: playerPage
+        Loader {
+            id: playerLoader
+            // Without its arguments the player has nothing to open: the stand-in page shows.
+            readonly property QtObject controller: app.frames.createPlayerScreen(app.router.argument, playerLoader)
+            sourceComponent: controller ? playerScreen : windowPage
+            Component {
+                id: playerScreen
+                PlayerScreen {
+                    router: app.router
+                    controller: playerLoader.controller
+                }
+            }
         }
     }
     Component {

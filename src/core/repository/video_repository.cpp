@@ -280,6 +280,14 @@ QCoro::Task<DataState<NoData>> VideoRepository::deleteWatchDataWithId(qint64 id)
     });
 }
 
+QCoro::Task<DataState<NoData>> VideoRepository::deleteReportedWatchData(qint64 id, int season, int episode)
+{
+    co_return local<NoData>("Deleting reported watch data", [&] {
+        m_watchDao->deleteReported(id, season, episode);
+        return done();
+    });
+}
+
 QCoro::Task<DataState<NoData>> VideoRepository::saveWatchedMovie(WatchedMovie row)
 {
     co_return local<NoData>("Saving a watched title", [&] {
@@ -299,6 +307,12 @@ QCoro::Task<DataState<NoData>> VideoRepository::saveWatchedEpisode(WatchedEpisod
 {
     row.time = nowMs();
     co_return local<NoData>("Saving a watched episode", [&] {
+        // One row per episode: a second marking of the same episode keeps the first.
+        const QList<WatchedEpisode> stored = m_watchedEpisodeDao->getWatchedEpisodes(row.id);
+        for (const WatchedEpisode &w : stored) {
+            if (w.season == row.season && w.episode == row.episode)
+                return done();
+        }
         m_watchedEpisodeDao->insert(row);
         return done();
     });

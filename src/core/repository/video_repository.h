@@ -82,9 +82,12 @@ public:
     // Stamps updatedAt and keeps exactly one row per post, season and episode; gives the row stored.
     QCoro::Task<DataState<WatchData>> saveWatchData(WatchData row);
     QCoro::Task<DataState<NoData>> deleteWatchDataWithId(qint64 id);
+    // After a title or episode was reported as watched: its own row and the post's rows already
+    // sent go; progress of other episodes not yet sent stays.
+    QCoro::Task<DataState<NoData>> deleteReportedWatchData(qint64 id, int season, int episode);
     QCoro::Task<DataState<NoData>> saveWatchedMovie(WatchedMovie row);
     QCoro::Task<DataState<QList<WatchedEpisode>>> getWatchedEpisodes(qint64 id);
-    // Stamps time with now.
+    // Stamps time with now; keeps one row per post, season and episode.
     QCoro::Task<DataState<NoData>> saveWatchedEpisode(WatchedEpisode row);
     QCoro::Task<DataState<WatchingEpisode>> getWatchingEpisode(qint64 id, int season, int episode);
     // Inserts, or updates time, duration and type of the stored row of the same post, season and

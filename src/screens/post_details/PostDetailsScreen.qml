@@ -66,7 +66,7 @@ Rectangle {
             screen.playOnline()
             return
         }
-        screen.ensureMediaAccess("ادامه تماشا", () => Snackbar.show(screen.c.playUnavailableText()))
+        screen.ensureMediaAccess("ادامه تماشا", () => screen.c.continueWatching())
     }
 
     function download() {

@@ -4,6 +4,7 @@
 #include "data/local/temp_db.h"
 #include "navigation/search_launch_args.h"
 #include "navigation/taxonomy_posts_args.h"
+#include "player/player_args.h"
 #include "post_details_texts.h"
 #include "report_cubit.h"
 #include "utils/poster_file.h"
@@ -192,6 +193,21 @@ bool PostDetailsScreenController::continues() const
 {
     const auto *v = view();
     return v && continue_watch::canContinue(v->details, v->continueWatchData, isSeries());
+}
+
+void PostDetailsScreenController::continueWatching()
+{
+    const auto *v = view();
+    if (!continues())
+        return;
+    const auto resume = continue_watch::playerArgsFor(*v->details, *v->continueWatchData, isSeries());
+    PlayerArgs args;
+    args.postDetails = resume->postDetails;
+    args.movieType = resume->movieType;
+    args.seasonIndex = resume->seasonIndex;
+    args.episodeIndex = resume->episodeIndex;
+    args.autoResume = resume->autoResume;
+    Q_EMIT pushRequested(QStringLiteral("/player"), QVariant::fromValue(args));
 }
 
 QString PostDetailsScreenController::primaryLabel() const

@@ -122,6 +122,9 @@ public:
     Q_INVOKABLE void openRelated(int index);
     // The primary button: whether it continues (true) or plays from the start.
     Q_INVOKABLE bool continues() const;
+    // Opens the player where the stored progress stopped (pushRequested "/player"), resuming
+    // without asking; nothing when there is nothing to continue.
+    Q_INVOKABLE void continueWatching();
     // Watch status: opens the dialog (openWatchStatusRequested) when signed in and loaded, else the
     // sign-in message.
     Q_INVOKABLE void watchStatus();

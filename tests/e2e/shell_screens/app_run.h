@@ -111,9 +111,11 @@ class AppRun
 public:
     // extraPreferences join the stored preferences; withoutKeyring runs the application with no
     // session bus, so its protected values live in the preference file; channels says where its
-    // output goes (read the standard error through process() when it is not forwarded).
+    // output goes (read the standard error through process() when it is not forwarded);
+    // prepareData gets the application's data folder (its database lives there) before it starts.
     explicit AppRun(const QByteArray &storedAddressText, const QJsonObject &extraPreferences = {}, bool withoutKeyring = false,
-                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels,
+                    const std::function<void(const QString &dataFolder)> &prepareData = {})
     {
         const QString config = m_home.filePath(QStringLiteral("config"));
         QDir().mkpath(config + QStringLiteral("/velmora"));
@@ -136,6 +138,8 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
         if (withoutKeyring)
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        if (prepareData)
+            prepareData(m_home.filePath(QStringLiteral("data/velmora")));
         m_app.setProcessEnvironment(env);
         m_app.setProcessChannelMode(channels);
         m_app.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/velmora"), {});

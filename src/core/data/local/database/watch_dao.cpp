@@ -98,6 +98,16 @@ void WatchDao::deleteWithId(qint64 id)
     VelmoraDatabase::exec(q, "Deleting the watch data of a post");
 }
 
+void WatchDao::deleteReported(qint64 id, int season, int episode)
+{
+    QSqlQuery q = m_db->prepare(QStringLiteral(
+        "DELETE FROM WatchData WHERE id=?1 AND ((season=?2 AND episode=?3) OR isSavedRemotely=1)"));
+    q.bindValue(0, id);
+    q.bindValue(1, season);
+    q.bindValue(2, episode);
+    VelmoraDatabase::exec(q, "Deleting the reported watch data of a post");
+}
+
 void WatchDao::deleteAll()
 {
     QSqlQuery q = m_db->prepare(QStringLiteral("DELETE FROM WatchData"));

@@ -22,6 +22,8 @@ public:
     virtual QList<WatchData> getUnsavedRemotelyData();
     virtual void deleteDuplicatesExcept(qint64 id, int season, int episode, qint64 pk);
     virtual void deleteWithId(qint64 id);
+    // The row of one season and episode of the post, and the post's rows already sent.
+    virtual void deleteReported(qint64 id, int season, int episode);
     virtual void deleteAll();
     // INSERT OR REPLACE of every column; returns the row's pk (assigned when absent).
     virtual qint64 insert(const WatchData &row);
