@@ -21,6 +21,7 @@
 #include "repository/app_repository.h"
 #include "repository/video_repository.h"
 #include "repository_test_support.h"
+#include "watch_history_support.h"
 #include "subtitle_file.h"
 
 #include <QFile>
@@ -127,12 +128,8 @@ class TestPlayer : public QObject
     DioHelper m_dio;
     VideoApiService m_videoApi{&m_dio};
     AppApiService m_appApi{&m_dio};
-    std::unique_ptr<VelmoraDatabase> m_db;
-    std::unique_ptr<WatchDao> m_watch;
-    std::unique_ptr<WatchedEpisodeDao> m_watchedEpisodes;
-    std::unique_ptr<WatchedMovieDao> m_watchedMovies;
-    std::unique_ptr<WatchingEpisodeDao> m_watchingEpisodes;
-    std::unique_ptr<VideoRepository> m_repo;
+    std::unique_ptr<WatchHistory> m_history;
+    VideoRepository *m_repo = nullptr;
     std::unique_ptr<PreferenceStore> m_store;
     MemorySecureStore m_secure;
     std::unique_ptr<SharedPreferenceHelper> m_prefs;
@@ -152,7 +149,7 @@ class TestPlayer : public QObject
     {
         Open o;
         o.engine = std::make_unique<MpvPlayer>(MpvPlayer::Options{MpvPlayer::VideoOutput::None, QStringLiteral("null")});
-        o.controller = std::make_unique<PlayerController>(args, o.engine.get(), m_app.get(), m_repo.get());
+        o.controller = std::make_unique<PlayerController>(args, o.engine.get(), m_app.get(), m_repo);
         limits.tickMs = 3600000; // ticks are driven by the test
         o.controller->setLimits(limits);
         return o;
@@ -195,7 +192,7 @@ class TestPlayer : public QObject
 
     int count(const QString &table, const QString &where = {}) const
     {
-        QSqlQuery q(m_db->connection());
+        QSqlQuery q(m_history->db->connection());
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)
             + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
         if (!q.exec(sql) || !q.next())
@@ -248,22 +245,13 @@ private Q_SLOTS:
         m_log = std::make_unique<RequestLog>(m_service.requestLogPath());
         ConnectionChecker::setOverride(true);
         m_service.pointClientAt();
-        m_db = VelmoraDatabase::open(m_dir.filePath("velmora.db"));
-        m_watch = std::make_unique<WatchDao>(m_db.get());
-        m_watchedEpisodes = std::make_unique<WatchedEpisodeDao>(m_db.get());
-        m_watchedMovies = std::make_unique<WatchedMovieDao>(m_db.get());
-        m_watchingEpisodes = std::make_unique<WatchingEpisodeDao>(m_db.get());
-        m_repo = std::make_unique<VideoRepository>(&m_videoApi, m_watch.get(), m_watchedEpisodes.get(),
-                                                   m_watchedMovies.get(), m_watchingEpisodes.get());
+        m_history = std::make_unique<WatchHistory>(m_dir.filePath("velmora.db"), &m_videoApi);
+        m_repo = m_history->repo.get();
         m_store = std::make_unique<PreferenceStore>(m_dir.filePath("preferences.json"));
         m_prefs = std::make_unique<SharedPreferenceHelper>(m_store.get(), &m_secure);
         m_app = std::make_unique<AppRepository>(&m_appApi, m_prefs.get());
-        BaseApiService base(&m_dio);
-        std::optional<FormBody> form = FormBody{{"username", QStringLiteral("subscriber")},
-                                                {"password", QStringLiteral("velmora1234")}};
-        auto login = QCoro::waitFor(base.post<QJsonValue>("/login", &rawResult, std::move(form)));
-        QVERIFY2(login.status, qPrintable(login.message.value_or(QString())));
-        m_apiKey = login.result->toObject().value("api_key").toString();
+        m_apiKey = demoApiKey(&m_dio, QStringLiteral("subscriber"));
+        QVERIFY2(!m_apiKey.isEmpty(), "the subscriber's sign-in");
 
         // The clip: a Persian subtitle track (default) and an English one, Persian and English audio.
         const QString fa = m_dir.filePath("fa.srt");
@@ -304,10 +292,10 @@ private Q_SLOTS:
         TempDb::resetForTesting();
         m_service.pointClientAt();
         signIn(true);
-        m_watch->deleteAll();
-        m_watchedEpisodes->deleteAll();
-        QSqlQuery(m_db->connection()).exec(QStringLiteral("DELETE FROM WatchingEpisode"));
-        QSqlQuery(m_db->connection()).exec(QStringLiteral("DELETE FROM WatchedMovie"));
+        m_history->watch->deleteAll();
+        m_history->watchedEpisodes->deleteAll();
+        QSqlQuery(m_history->db->connection()).exec(QStringLiteral("DELETE FROM WatchingEpisode"));
+        QSqlQuery(m_history->db->connection()).exec(QStringLiteral("DELETE FROM WatchedMovie"));
         m_log->mark();
     }
 

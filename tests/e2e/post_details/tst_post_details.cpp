@@ -23,6 +23,7 @@
 #include "repository/app_repository.h"
 #include "repository/video_repository.h"
 #include "repository_test_support.h"
+#include "watch_history_support.h"
 #include "utils/poster_file.h"
 
 #include <QJsonArray>
@@ -82,12 +83,8 @@ class TestPostDetails : public QObject
     DioHelper m_dio;
     VideoApiService m_videoApi{&m_dio};
     AppApiService m_appApi{&m_dio};
-    std::unique_ptr<VelmoraDatabase> m_db;
-    std::unique_ptr<WatchDao> m_watch;
-    std::unique_ptr<WatchedEpisodeDao> m_watchedEpisodes;
-    std::unique_ptr<WatchedMovieDao> m_watchedMovies;
-    std::unique_ptr<WatchingEpisodeDao> m_watchingEpisodes;
-    std::unique_ptr<VideoRepository> m_repo;
+    std::unique_ptr<WatchHistory> m_history;
+    VideoRepository *m_repo = nullptr;
     std::unique_ptr<AppRepository> m_app;
     QString m_apiKey;
     QHash<qint64, Post> m_cards; // cards of the listings, by id
@@ -110,7 +107,7 @@ class TestPostDetails : public QObject
     // A bloc that has loaded the post.
     std::unique_ptr<PostDetailsBloc> opened(qint64 id)
     {
-        auto bloc = std::make_unique<PostDetailsBloc>(m_repo.get());
+        auto bloc = std::make_unique<PostDetailsBloc>(m_repo);
         bloc->add(LoadPostDetailsEvent{card(id)});
         if (!waitUntil([&] { return loaded(*bloc); }))
             return nullptr;
@@ -134,22 +131,12 @@ private Q_SLOTS:
         m_log = std::make_unique<RequestLog>(m_service.requestLogPath());
         ConnectionChecker::setOverride(true);
         m_service.pointClientAt();
-        m_db = VelmoraDatabase::open(m_dir.filePath("velmora.db"));
-        m_watch = std::make_unique<WatchDao>(m_db.get());
-        m_watchedEpisodes = std::make_unique<WatchedEpisodeDao>(m_db.get());
-        m_watchedMovies = std::make_unique<WatchedMovieDao>(m_db.get());
-        m_watchingEpisodes = std::make_unique<WatchingEpisodeDao>(m_db.get());
-        m_repo = std::make_unique<VideoRepository>(&m_videoApi, m_watch.get(), m_watchedEpisodes.get(),
-                                                   m_watchedMovies.get(), m_watchingEpisodes.get());
+        m_history = std::make_unique<WatchHistory>(m_dir.filePath("velmora.db"), &m_videoApi);
+        m_repo = m_history->repo.get();
         m_app = std::make_unique<AppRepository>(&m_appApi, nullptr);
 
-        BaseApiService base(&m_dio);
-        std::optional<FormBody> form = FormBody{{"username", QStringLiteral("subscriber")},
-                                                {"password", QStringLiteral("velmora1234")}};
-        auto login = QCoro::waitFor(base.post<QJsonValue>("/login", &rawResult, std::move(form)));
-        QVERIFY2(login.status, qPrintable(login.message.value_or(QString())));
-        m_apiKey = login.result->toObject().value("api_key").toString();
-        QVERIFY(!m_apiKey.isEmpty());
+        m_apiKey = demoApiKey(&m_dio, QStringLiteral("subscriber"));
+        QVERIFY2(!m_apiKey.isEmpty(), "the subscriber's sign-in");
 
         for (const QString &type : {QStringLiteral("movies"), QStringLiteral("series")}) {
             const auto page = QCoro::waitFor(m_repo->getPosts(type, 0, 0, QString(), QString(), QString(), QString(),
@@ -215,7 +202,7 @@ private Q_SLOTS:
         if (!fault.isEmpty())
             addFault(fault.arg(id));
 
-        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsBloc bloc(m_repo);
         QCOMPARE(bloc.state().kind(), PostDetailsState::Kind::PostDetailsInitial);
         bloc.add(LoadPostDetailsEvent{card(id)});
         // The first view state is there at once, with the card.
@@ -255,7 +242,7 @@ private Q_SLOTS:
     {
         addFault(QStringLiteral("/api/post/1001=latency:1500"));
         addFault(QStringLiteral("/api/comment/*/add=latency:3500"));
-        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsBloc bloc(m_repo);
         bloc.add(LoadPostDetailsEvent{card(1001)});
         bloc.add(SubmitCommentEvent{1001, QStringLiteral("نظری در میانه‌ی بارگذاری")});
         QVERIFY(viewOf(bloc).isSubmittingComment);
@@ -412,7 +399,7 @@ private Q_SLOTS:
         // Before the record arrives a toggle does nothing.
         ::clearFaults(m_service);
         addFault(QStringLiteral("/api/post/1003=latency:800"));
-        PostDetailsBloc early(m_repo.get());
+        PostDetailsBloc early(m_repo);
         early.add(LoadPostDetailsEvent{card(1003)});
         m_log->mark();
         early.add(ToggleWatchlistEvent{1003});
@@ -479,7 +466,7 @@ private Q_SLOTS:
     void nothingAfterClose()
     {
         addFault(QStringLiteral("/api/post/1004=latency:600"));
-        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsBloc bloc(m_repo);
         int emitted = 0;
         connect(&bloc, &PostDetailsBloc::stateChanged, this, [&] { ++emitted; });
         bloc.add(LoadPostDetailsEvent{card(1004)});
@@ -654,7 +641,7 @@ private Q_SLOTS:
     // later watchlist failure each once, and the composer emptied only for an accepted comment.
     void pageMessages()
     {
-        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsBloc bloc(m_repo);
         PostDetailsScreenController page(&bloc, QVariant::fromValue(card(1005)));
         QSignalSpy messages(&page, &PostDetailsScreenController::messageRequested);
         QSignalSpy posted(&page, &PostDetailsScreenController::commentPosted);
@@ -693,7 +680,7 @@ private Q_SLOTS:
     // Signed out, the watchlist and the watch status say so and send nothing.
     void signedOutActions()
     {
-        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsBloc bloc(m_repo);
         PostDetailsScreenController page(&bloc, QVariant::fromValue(card(1005)));
         QVERIFY(waitUntil([&] { return loaded(bloc); }));
         signIn(false);
@@ -713,7 +700,7 @@ private Q_SLOTS:
     // The watch-status dialog's starting values and what it saves.
     void watchStatusForm()
     {
-        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsBloc bloc(m_repo);
         PostDetailsScreenController page(&bloc, QVariant::fromValue(card(m_seriesId)));
         QVERIFY(waitUntil([&] { return loaded(bloc); }));
         const int seasons = page.seasonCount();
@@ -735,7 +722,7 @@ private Q_SLOTS:
         QCOMPARE(viewOf(bloc).details->watchEpisodeId(), 0);
 
         // A film: no season or episode, whatever the status; an unknown status starts as the first.
-        PostDetailsBloc filmBloc(m_repo.get());
+        PostDetailsBloc filmBloc(m_repo);
         PostDetailsScreenController film(&filmBloc, QVariant::fromValue(card(m_filmId)));
         QVERIFY(waitUntil([&] { return loaded(filmBloc); }));
         QVERIFY(!film.needsSeasonAndEpisode(QStringLiteral("watching")));
@@ -746,7 +733,7 @@ private Q_SLOTS:
     void heroValues()
     {
         addFault(QStringLiteral("/api/post/1001=status-false"));
-        PostDetailsBloc bloc(m_repo.get());
+        PostDetailsBloc bloc(m_repo);
         PostDetailsScreenController page(&bloc, QVariant::fromValue(card(1001)));
         QVERIFY(waitUntil([&] { return loaded(bloc); }));
         QVERIFY(!page.detailsError().isEmpty());
@@ -757,7 +744,7 @@ private Q_SLOTS:
         QCOMPARE(page.primaryLabel(), QStringLiteral("تماشای آنلاین"));
         ::clearFaults(m_service);
 
-        PostDetailsBloc loadedBloc(m_repo.get());
+        PostDetailsBloc loadedBloc(m_repo);
         PostDetailsScreenController full(&loadedBloc, QVariant::fromValue(card(1001)));
         QVERIFY(waitUntil([&] { return loaded(loadedBloc); }));
         QVERIFY(full.hasMedia());
