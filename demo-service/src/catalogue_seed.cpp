@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QVariant>
+#include <tuple>
 
 namespace {
 
@@ -593,6 +594,23 @@ void Catalogue::seed(QSqlDatabase &db)
                 topLevel.append(commentId);
             ++commentId;
         }
+    }
+    // The first title's newest comment gives the ending away and has a reply, so that the page
+    // shows a hidden spoiler and a reply without scrolling far.
+    for (const auto &[parent, author, text, spoil, at] :
+         {std::tuple{0, u"نگار احمدی"_qs, commentTexts[7], true, base.addSecs(60)},
+          std::tuple{-1, u"sina_k"_qs, u"ای بابا! کاش قبلش هشدار می‌دادی، هنوز ندیده بودم."_qs, false, base.addSecs(120)}}) {
+        cq.bindValue(0, commentId);
+        cq.bindValue(1, 1001);
+        cq.bindValue(2, parent < 0 ? commentId - 1 : parent);
+        cq.bindValue(3, author);
+        cq.bindValue(4, text);
+        cq.bindValue(5, 14);
+        cq.bindValue(6, 2);
+        cq.bindValue(7, spoil);
+        cq.bindValue(8, at.toSecsSinceEpoch());
+        cq.exec();
+        ++commentId;
     }
 
     // Accounts. Passwords are hashed; the demo passwords are listed in README.md.

@@ -79,10 +79,30 @@ Item {
             }
             Menu {
                 id: posterMenu
+                padding: 6
+                background: Rectangle {
+                    implicitWidth: 180
+                    color: Theme.dialogColor
+                    radius: 10
+                    border.color: Qt.rgba(1, 1, 1, 0.08)
+                }
                 MenuItem {
+                    id: saveItem
                     text: "ذخیره تصویر"
                     font.family: Theme.dana
+                    font.pixelSize: 14
                     onTriggered: hero.saveRequested()
+                    contentItem: Text {
+                        text: saveItem.text
+                        font: saveItem.font
+                        color: Theme.desktopInkColor
+                        horizontalAlignment: Text.AlignLeft // mirrored: the reading start
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: saveItem.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                    }
                 }
             }
             AbstractButton {

@@ -157,6 +157,9 @@ Rectangle {
     FileDialog {
         id: saveDialog
         fileMode: FileDialog.SaveFile
+        title: "ذخیره تصویر"
+        acceptLabel: "ذخیره"
+        rejectLabel: "انصراف"
         nameFilters: [screen.c.posterExtension().toUpperCase() + " (*." + screen.c.posterExtension() + ")"]
         onAccepted: screen.c.savePoster(selectedFile)
     }

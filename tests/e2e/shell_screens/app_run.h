@@ -179,13 +179,13 @@ public:
         return shot;
     }
 
-    // A left click at a point of the window.
-    bool click(QPoint inWindow)
+    // A click at a point of the window: left by default, 3 for the secondary button.
+    bool click(QPoint inWindow, int button = 1)
     {
         const QPoint p = m_origin + inWindow;
         return QProcess::execute(QStringLiteral("xdotool"),
                                  {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                                  QStringLiteral("click"), QStringLiteral("1")}) == 0;
+                                  QStringLiteral("click"), QString::number(button)}) == 0;
     }
 
     // Drags with the left button from one point of the window to another in small steps, then

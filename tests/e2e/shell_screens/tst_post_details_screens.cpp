@@ -7,6 +7,7 @@
 
 #include "app_run.h"
 
+#include <QDir>
 #include <QTest>
 #include <memory>
 
@@ -207,9 +208,13 @@ private Q_SLOTS:
 
         // The cast and the first comments (the composer; a spoiler hidden; replies under their
         // comment), then further down to "بیشتر" and the related titles.
-        QVERIFY(m_run->wheel(QPoint(640, 500), 3));
+        QVERIFY(m_run->wheel(QPoint(640, 500), 2));
         QTest::qWait(1500);
         m_run->shoot(QStringLiteral("post_details_cast_and_comments"));
+        // The newest comment gives the ending away (hidden) and has a reply.
+        QVERIFY(m_run->wheel(QPoint(640, 500), 1));
+        QTest::qWait(1200);
+        m_run->shoot(QStringLiteral("post_details_spoiler_and_reply"));
         for (int i = 0; i < 3; ++i) {
             QVERIFY(m_run->wheel(QPoint(640, 500), 2));
             QTest::qWait(1200);
@@ -218,6 +223,33 @@ private Q_SLOTS:
         QVERIFY(m_run->wheel(QPoint(640, 500), 12));
         QTest::qWait(1500);
         m_run->shoot(QStringLiteral("post_details_related"));
+
+        // Back at the top: the poster's secondary click offers "ذخیره تصویر", which opens the
+        // save dialog on the pictures folder with the title's file name; accepting it saves there.
+        QVERIFY(m_run->wheel(QPoint(640, 400), -40));
+        QTest::qWait(1500);
+        w = m_run->shoot(QStringLiteral("post_details_save_poster_page"));
+        const QRect report = boxOfColour(w, QRect(0, 60, 1280, 200), kRed);
+        QVERIFY2(report.isValid(), "the report button on the poster");
+        const QDir pictures(m_run->homeFile(QStringLiteral("Pictures")));
+        QVERIFY(QDir().mkpath(pictures.path()));
+        const QPoint poster(report.right() + 14 - 154, report.top() - 14 + 234);
+        QVERIFY(m_run->click(poster, 3));
+        QTest::qWait(800);
+        m_run->shoot(QStringLiteral("post_details_poster_menu"));
+        // The menu opens at the pointer, its one row beside it.
+        QVERIFY(m_run->click(poster + QPoint(90, 20)));
+        QTest::qWait(2000);
+        w = m_run->shoot(QStringLiteral("post_details_save_poster_dialog"));
+        // The dialog sits in the middle of the window at its fixed size: "ذخیره" is the second
+        // button of its last row, left of the file-type box.
+        QVERIFY2(countColour(w, QRect(340, 280, 600, 170), qRgb(0xFF, 0xFF, 0xFF)) > 15000, "the save dialog's file list");
+        QVERIFY(m_run->click(QPoint(521, 532)));
+        QTest::qWait(1500);
+        m_run->shoot(QStringLiteral("post_details_save_poster_done"));
+        QVERIFY2(QTest::qWaitFor([&] { return !pictures.entryList(QDir::Files).isEmpty(); }, 15000),
+                 "the poster saved in the pictures folder");
+        QVERIFY(pictures.entryList(QDir::Files).constFirst().endsWith(QStringLiteral(".jpg")));
     }
 
     // Signed in without a subscription: the series page; play asks for a subscription; the
