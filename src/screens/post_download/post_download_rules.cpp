@@ -1,6 +1,7 @@
 #include "post_download_rules.h"
 
 #include "data/remote/model/videos/media_links.h"
+#include "stream_choice/stream_choice_rules.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -77,10 +78,10 @@ QList<QualityInfo> typeGroups(const SeriesDownloadBox &box, MovieType type, cons
 
 QString choiceLabel(const QString &qualityLabel, const QString &encoder, const QString &size)
 {
-    QString label = QStringLiteral("کیفیت ") + qualityLabel;
+    QString label = QStringLiteral("کیفیت ") + stream_choice::isolated(qualityLabel);
     for (const QString &part : {encoder, size}) {
         if (!part.isEmpty())
-            label += QStringLiteral(" · ") + part;
+            label += QStringLiteral(" · ") + stream_choice::isolated(part);
     }
     return label;
 }

@@ -58,7 +58,7 @@ MovieInfo enrichedFromGroup(const MovieInfo &episode, const QualityInfo &group);
 QList<QualityInfo> typeGroups(const SeriesDownloadBox &box, MovieType type, const std::optional<QString> &quality);
 
 // "کیفیت " and the quality label, then " · " and the encoder and " · " and the size, each when
-// not empty.
+// not empty; each value isolated (its own direction kept in right-to-left text).
 QString choiceLabel(const QString &qualityLabel, const QString &encoder, const QString &size);
 
 // One file to choose from: enriched from its group, with its menu text.

@@ -39,6 +39,7 @@ Popup {
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true
         delegate: ItemDelegate {
+            objectName: "darkSheetRow"
             required property var modelData
             required property int index
             width: ListView.view.width

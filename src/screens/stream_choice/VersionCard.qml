@@ -84,7 +84,7 @@ Column {
                     delegate: Text {
                         required property var modelData
                         width: lines.width
-                        text: modelData.label + ": " + modelData.value
+                        text: modelData.text
                         color: Theme.desktopInkColor
                         font.family: Theme.dana
                         font.pixelSize: 13
@@ -152,8 +152,8 @@ Column {
                         objectName: "tileCopy"
                         visible: card.tileCopy
                         anchors.verticalCenter: parent.verticalCenter
-                        anchors.left: parent.left
-                        anchors.leftMargin: 6
+                        anchors.right: parent.right
+                        anchors.rightMargin: 6
                         width: 32
                         height: 32
                         hoverEnabled: true

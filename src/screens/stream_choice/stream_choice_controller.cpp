@@ -277,7 +277,9 @@ QVariantList StreamChoiceController::filmView(const std::optional<QString> &qual
         for (int position : section.positions) {
             QVariantList lines;
             for (const InfoLine &line : filmEntryLines(section.type, m_box->items(section.type).at(position)))
-                lines.append(QVariantMap{{QStringLiteral("label"), line.label}, {QStringLiteral("value"), line.value}});
+                lines.append(QVariantMap{{QStringLiteral("label"), line.label},
+                                         {QStringLiteral("value"), line.value},
+                                         {QStringLiteral("text"), line.text()}});
             entries.append(QVariantMap{{QStringLiteral("position"), position}, {QStringLiteral("lines"), lines}});
         }
         card.insert(QStringLiteral("entries"), entries);

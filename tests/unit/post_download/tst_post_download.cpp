@@ -110,6 +110,15 @@ QStringList column(const QSignalSpy &spy, int argument)
     return out;
 }
 
+// "کیفیت " and the parts joined by " · ", each between first-strong isolate marks.
+QString menuText(const QStringList &parts)
+{
+    QStringList shown;
+    for (const QString &part : parts)
+        shown.append(QChar(0x2068) + part + QChar(0x2069));
+    return QStringLiteral("کیفیت ") + shown.join(QStringLiteral(" · "));
+}
+
 QStringList rowTexts(const QSignalSpy &asked)
 {
     QStringList out;
@@ -233,10 +242,11 @@ private Q_SLOTS:
         // file or its group.
         QList<FileOption> options = post_download::episodeFileOptions(groups, named(" 7"), 99);
         QCOMPARE(options.size(), 2);
-        QCOMPARE(options.at(0).label, QStringLiteral("کیفیت 1080 · PSA · 320 MB"));
+        QCOMPARE(options.at(0).label, menuText({"1080", "PSA", "320 MB"}));
+        QCOMPARE(options.at(0).label, u"کیفیت \u20681080\u2069 · \u2068PSA\u2069 · \u2068320 MB\u2069"_qs);
         QCOMPARE(options.at(0).file.link(), QStringLiteral("s1080-7"));
         QCOMPARE(options.at(0).file.encoder(), QStringLiteral("PSA"));
-        QCOMPARE(options.at(1).label, QStringLiteral("کیفیت 720 · 150 MB"));
+        QCOMPARE(options.at(1).label, menuText({"720", "150 MB"}));
         QCOMPARE(options.at(1).file.quality(), QStringLiteral("720p"));
 
         // Episode 3 has no link in 1080: only 720 is offered. An unknown name: nothing.
@@ -250,7 +260,7 @@ private Q_SLOTS:
         options = post_download::episodeFileOptions(dubbed, named(""), 1);
         QCOMPARE(options.size(), 1);
         QCOMPARE(options.at(0).file.link(), QStringLiteral("d-1"));
-        QCOMPARE(options.at(0).label, QStringLiteral("کیفیت 480 · 90 MB"));
+        QCOMPARE(options.at(0).label, menuText({"480", "90 MB"}));
         QVERIFY(post_download::episodeFileOptions(dubbed, named(""), 2).isEmpty());
         QVERIFY(post_download::episodeFileOptions(dubbed, named(""), 5).isEmpty());
     }
@@ -292,7 +302,7 @@ private Q_SLOTS:
             qualityInfo(group(QStringLiteral("720"), QString(), QString(), namedEpisodes(2, QString(), {1, 2}))),
             qualityInfo(group(QStringLiteral("480"), QString(), QStringLiteral("1 GB"), namedEpisodes(1, QStringLiteral("l-"))))};
         QCOMPARE(bulkGroupOptions(groups),
-                 (QList<GroupOption>{{0, QStringLiteral("کیفیت 1080 · PSA · 3 GB")}, {2, QStringLiteral("کیفیت 480 · 1 GB")}}));
+                 (QList<GroupOption>{{0, menuText({"1080", "PSA", "3 GB"})}, {2, menuText({"480", "1 GB"})}}));
         QCOMPARE(groupLinksText(groups.at(0)), QStringLiteral("h-1\nh-2"));
         QCOMPARE(groupLinksText(groups.at(1)), QString());
 
@@ -454,7 +464,7 @@ private Q_SLOTS:
 
         s->downloadEpisode(0, type, 6);
         QCOMPARE(picks.size(), 1);
-        QCOMPARE(rowTexts(picks), (QStringList{"کیفیت 1080 · PSA · 320 MB", "کیفیت 720 · 150 MB"}));
+        QCOMPARE(rowTexts(picks), (QStringList{menuText({"1080", "PSA", "320 MB"}), menuText({"720", "150 MB"})}));
         QCOMPARE(queued.size(), 0);
         s->pick(1);
         QCOMPARE(queued.size(), 1);
@@ -507,7 +517,7 @@ private Q_SLOTS:
 
         // No quality: the two subtitled groups, highest first.
         s->downloadAll(0, type);
-        QCOMPARE(rowTexts(picks), (QStringList{"کیفیت 1080 · PSA · 300 MB", "کیفیت 720 · 150 MB"}));
+        QCOMPARE(rowTexts(picks), (QStringList{menuText({"1080", "PSA", "300 MB"}), menuText({"720", "150 MB"})}));
         s->pick(0);
         // Episode 3 has no link in 1080: six queued, episode 4 keeps its number.
         QCOMPARE(queued.size(), 6);
