@@ -33,6 +33,8 @@ Popup {
     anchors.centerIn: parent
     modal: true
     dim: true
+    // Escape closes this dialog, not the chooser under it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: 440
     padding: 28

@@ -17,6 +17,11 @@ ChooserSheet {
     heading: controller ? controller.view.title : ""
     signal accessRefused(var answer)
     signal message(string text)
+    // Its questions go with it.
+    onClosed: {
+        question_.close()
+        menu.close()
+    }
 
     Connections {
         target: overlay.controller

@@ -24,6 +24,8 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    // Keyboard focus, given back when a menu or question over it closes (Escape then closes it).
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(720, parent ? parent.width : 720)
     height: parent ? Math.round(parent.height * 0.88) : 600
