@@ -316,8 +316,9 @@ private Q_SLOTS:
             QSignalSpy queued(chooser, &PostDownloadController::enqueueRequested);
             QObject *c = chooser;
             auto view = show("import QtQuick\nimport Velmora.Screens\nRectangle { id: root; color: \"#0B0B0D\";"
-                             " property var messages: [];"
-                             " PostDownloadOverlay { id: o; onMessage: text => root.messages = root.messages.concat([text]) }"
+                             " property var messages: []; property var refused;"
+                             " PostDownloadOverlay { id: o; onMessage: text => root.messages = root.messages.concat([text]);"
+                             " onAccessRefused: answer => root.refused = answer }"
                              " function start() { o.openWith(theChooser) } }",
                              {{QStringLiteral("theChooser"), QVariant::fromValue(c)}}, QSize(1280, 720));
             QVERIFY(view);
@@ -361,6 +362,17 @@ private Q_SLOTS:
                 QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"d0"_qs);
                 QCOMPARE(messages(), QStringList{u"لینک کپی شد"_qs});
                 QVERIFY(findItem(view->contentItem(), QStringLiteral("postDownloadTitle")));
+
+                // Signed out: the gate's answer goes to the page; nothing is queued, the chooser stays.
+                TempDb::isLoggedIn().setValue(false);
+                clickItem(view.get(), download);
+                QTRY_VERIFY((answer = findItem(view->contentItem(), QStringLiteral("downloadOrCopyDownload"))));
+                clickItem(view.get(), answer);
+                QTRY_VERIFY(view->rootObject()->property("refused").isValid());
+                QCOMPARE(view->rootObject()->property("refused").toMap().value("route").toString(), u"/auth"_qs);
+                QCOMPARE(queued.size(), 1);
+                QVERIFY(findItem(view->contentItem(), QStringLiteral("postDownloadTitle")));
+                TempDb::isLoggedIn().setValue(true);
                 continue;
             }
 
