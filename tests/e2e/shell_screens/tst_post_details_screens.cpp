@@ -175,21 +175,28 @@ class TestPostDetailsScreens : public QObject
     }
 
     // A subscriber on a title page presses download (the button at `index` of the action row):
-    // the download chooser, its first card opened.
+    // the download chooser, its first card opened. Null (and why) when a step fails.
+    QString m_why;
     QImage openDownloadChooser(const QString &title, int index, const QString &kind)
     {
         start(QStringLiteral("subscriber"));
         QImage w = openTitle(title, QStringLiteral("post_download_%1_page").arg(kind));
-        if (w.isNull())
+        if (w.isNull()) {
+            m_why = QStringLiteral("the title page did not open");
             return {};
+        }
         QTest::qWait(2000);
         const auto buttons = actionButtons(m_run->shoot(QStringLiteral("post_download_%1_page").arg(kind)));
-        if (buttons.size() <= index)
+        if (buttons.size() <= index) {
+            m_why = QStringLiteral("%1 action buttons").arg(buttons.size());
             return {};
+        }
         m_run->click(buttons.at(index));
         w = shootWhen(QStringLiteral("post_download_%1").arg(kind), [](const QImage &i) { return chooserShown(i); });
-        if (!chooserShown(w) || dialogShown(w))
+        if (!chooserShown(w) || dialogShown(w)) {
+            m_why = QStringLiteral("no chooser, or the access dialog");
             return {};
+        }
         m_run->click(QPoint(640, kFirstCardY));
         QTest::qWait(800);
         return m_run->shoot(QStringLiteral("post_download_%1_open").arg(kind));
@@ -350,7 +357,7 @@ private Q_SLOTS:
     void filmDownloadChooser()
     {
         QImage w = openDownloadChooser(QStringLiteral("The Lost Mirror"), 1, QStringLiteral("film"));
-        QVERIFY2(!w.isNull(), "the download chooser over the film");
+        QVERIFY2(!w.isNull(), qPrintable(QStringLiteral("the download chooser over the film: ") + m_why));
         w = shootWhen(QStringLiteral("post_download_film_open"), [](const QImage &i) {
             return boxOfColour(i, QRect(300, 260, 680, 420), kAccent).width() > 40;
         });
@@ -374,7 +381,7 @@ private Q_SLOTS:
     void seriesDownloadChooser()
     {
         QImage w = openDownloadChooser(QStringLiteral("The Hidden Signal"), 2, QStringLiteral("series"));
-        QVERIFY2(!w.isNull(), "the download chooser over the series");
+        QVERIFY2(!w.isNull(), qPrintable(QStringLiteral("the download chooser over the series: ") + m_why));
         QVERIFY(m_run->click(QPoint(640, kFirstCardY + 60)));
         w = shootWhen(QStringLiteral("post_download_series_episodes"), [](const QImage &i) {
             return boxOfColour(i, QRect(300, 300, 680, 400), kAccent).width() > 100;
