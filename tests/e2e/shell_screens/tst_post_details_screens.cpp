@@ -94,8 +94,10 @@ class TestPostDetailsScreens : public QObject
             links = inkColumns(m_run->shoot(QStringLiteral("post_details_header")), QRect(300, 14, 600, 26), 16);
             return links.size() == 3;
         }, 15000);
-        if (links.size() != 3)
+        if (links.size() != 3) {
+            m_run->shoot(QStringLiteral("post_details_header_missing"));
             return {};
+        }
         m_run->click(QPoint((links.at(1).first + links.at(1).second) / 2, 27));
         QTest::qWait(1500);
         m_run->click(QPoint(700, 102));
