@@ -33,12 +33,25 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# A free display number.
+# A free display number, held by this session's own server: another session looking at the same
+# moment may start its server on the same number, and only one of them gets it (the lock file
+# names the winner); the loser tries the next number.
 display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+while :; do
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    if [ -e "/tmp/.X11-unix/X$display" ] && [ "$(tr -d ' ' < "/tmp/.X$display-lock" 2>/dev/null || true)" = "$xvfb_pid" ]; then
+      break 2
+    fi
+    alive "$xvfb_pid" || break
+    sleep 0.1
+  done
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  display=$((display + 1))
+done
 
 export DISPLAY=":$display"
 export HOME="$session_home"

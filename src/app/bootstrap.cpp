@@ -17,6 +17,7 @@
 #include "post_details/media_access.h"
 #include "post_details/post_details_screen_controller.h"
 #include "stream_choice/stream_choice_controller.h"
+#include "post_download/post_download_controller.h"
 #include "repository/app_repository.h"
 #include "main/main_frame.h"
 #include "splash/splash_bloc.h"
@@ -183,6 +184,14 @@ QObject *BootstrapController::createPostOnlinePlay(const QVariant &details, QObj
     auto *chooser = StreamChoiceController::forDetails(details.value<PostDetails>(), owner);
     chooser->open(locator().get<AppRepository>()->getDefaultPlaybackQuality(), locator().get<VideoRepository>());
     return chooser;
+}
+
+QObject *BootstrapController::createPostDownload(const QVariant &details, const QString &title,
+                                                 const QString &posterUrl, QObject *owner) const
+{
+    if (!m_ready || details.metaType() != QMetaType::fromType<PostDetails>())
+        return nullptr;
+    return PostDownloadController::forDetails(details.value<PostDetails>(), title, posterUrl, owner);
 }
 
 QObject *BootstrapController::createPlayerScreen(const QVariant &argument, QObject *owner) const

@@ -42,6 +42,10 @@ public:
     // The online-play chooser over a title's record (PostDetails), already open: the quality
     // preference read, the watched episodes asked for. Null without a record.
     Q_INVOKABLE QObject *createPostOnlinePlay(const QVariant &details, QObject *owner) const;
+    // The download chooser over a title's record (PostDetails) with the title text and poster
+    // address the page shows. Null without a record.
+    Q_INVOKABLE QObject *createPostDownload(const QVariant &details, const QString &title, const QString &posterUrl,
+                                            QObject *owner) const;
     // The sign-in screen's controller with a fresh AuthBloc for one visit, owned by `owner`.
     Q_INVOKABLE QObject *createAuthScreen(QObject *owner) const;
     // The player's state for one visit of "/player" (route argument: PlayerArgs) with its libmpv

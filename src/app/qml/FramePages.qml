@@ -86,6 +86,8 @@ QtObject {
             controller: pages.frames.createPostDetailsScreen(postDetailsScreen.argument, postDetailsScreen)
             guard: pages.frames.createMediaAccessGuard(postDetailsScreen)
             makeOnlinePlay: owner => pages.frames.createPostOnlinePlay(postDetailsScreen.controller.detailsRecord(), owner)
+            makeDownload: owner => pages.frames.createPostDownload(postDetailsScreen.controller.detailsRecord(),
+                postDetailsScreen.controller.mainTitle, postDetailsScreen.controller.posterImage, owner)
         }
     }
 }

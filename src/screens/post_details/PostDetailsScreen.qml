@@ -18,6 +18,9 @@ Rectangle {
     // Makes the online-play chooser (a StreamChoiceController owned by the given object) over the
     // title's record; null before the record is there.
     property var makeOnlinePlay: null
+    // Makes the download chooser (a PostDownloadController owned by the given object); null before
+    // the record is there.
+    property var makeDownload: null
     readonly property QtObject c: controller
     color: Theme.desktopBgColor
     Component.onDestruction: if (controller) controller.bloc.close()
@@ -74,7 +77,21 @@ Rectangle {
             Snackbar.show(screen.c.noMediaText())
             return
         }
-        screen.ensureMediaAccess("دانلود", () => Snackbar.show(screen.c.downloadUnavailableText()))
+        screen.ensureMediaAccess("دانلود", () => screen.openDownload())
+    }
+
+    // The download chooser: what it queues goes to the download manager.
+    function openDownload() {
+        if (downloadChooser.controller) {
+            downloadChooser.controller.destroy()
+            downloadChooser.controller = null
+        }
+        const chooser = screen.makeDownload ? screen.makeDownload(downloadChooser) : null
+        if (!chooser) {
+            Snackbar.show(screen.c.noMediaText())
+            return
+        }
+        downloadChooser.openWith(chooser)
     }
 
     BusyIndicator {
@@ -171,11 +188,18 @@ Rectangle {
         onAccessRefused: answer => accessDialog.ask(answer)
     }
 
+    PostDownloadOverlay {
+        id: downloadChooser
+        onAccessRefused: answer => accessDialog.ask(answer)
+        onMessage: text => Snackbar.show(text)
+    }
+
     MediaAccessDialog {
         id: accessDialog
         // The chooser the gate was asked from closes before the page is replaced.
         onConfirmed: route => {
             onlinePlay.close()
+            downloadChooser.close()
             screen.router.go(route)
         }
     }

@@ -544,11 +544,6 @@ QString PostDetailsScreenController::playUnavailableText() const
     return QStringLiteral("پخش آنلاین در این نسخه هنوز آماده نیست");
 }
 
-QString PostDetailsScreenController::downloadUnavailableText() const
-{
-    return QStringLiteral("دانلود در این نسخه هنوز آماده نیست");
-}
-
 QString PostDetailsScreenController::noMediaText() const
 {
     return QStringLiteral("برای این عنوان هنوز فایلی برای پخش یا دانلود ثبت نشده است");

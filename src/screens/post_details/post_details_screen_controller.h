@@ -153,10 +153,8 @@ public:
     // The title's full record for the online-play chooser; nothing before it is there.
     Q_INVOKABLE QVariant detailsRecord() const;
 
-    // What the play and download buttons say once the gate let them through, until the choosers
-    // exist.
+    // What the play button says once the gate let it through, until its chooser exists.
     Q_INVOKABLE QString playUnavailableText() const;
-    Q_INVOKABLE QString downloadUnavailableText() const;
     Q_INVOKABLE QString noMediaText() const;
 
 Q_SIGNALS:

@@ -20,6 +20,8 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    // Escape closes this menu, not the chooser under it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(480, parent ? parent.width : 480)
     x: parent ? (parent.width - width) / 2 : 0
@@ -39,6 +41,7 @@ Popup {
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true
         delegate: ItemDelegate {
+            objectName: "darkSheetRow"
             required property var modelData
             required property int index
             width: ListView.view.width

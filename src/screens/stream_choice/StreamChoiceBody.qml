@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Velmora.Ui
 
-// What both choosers show under their title: the filter row (season pill between its chevrons
+// What the choosers show under their title: the filter row (season pill between its chevrons
 // for a series, the quality pill, "زیرنویس فارسی" and "دوبله فارسی"), then the film's version-type
-// cards or the series' season cards, or the empty text. Right to left.
+// cards or the series' season cards, or the empty text. Right to left. With the view's
+// `fileAction` and bulk texts (the download chooser) the files' button reads that, each tile has a
+// copy icon and each group the two bulk buttons.
 Item {
     id: body
     // StreamChoiceController.
@@ -13,6 +15,10 @@ Item {
     // A film's file or a tile was pressed.
     signal filmChosen(int type, int position)
     signal episodeChosen(int season, int type, int episode, int position)
+    signal episodeCopied(int season, int type, int episode, int position)
+    signal downloadAllChosen(int season, int type)
+    signal copyAllChosen(int season, int type)
+    readonly property var bulkTexts: v.downloadAllText ? [v.downloadAllText, v.copyAllText] : []
 
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
@@ -108,6 +114,7 @@ Item {
                     required property var modelData
                     width: cards.width
                     info: modelData
+                    fileActionText: body.v.fileAction || "پخش"
                     onToggled: body.controller.toggleSection(modelData.key, modelData.position)
                     onFileChosen: position => body.filmChosen(modelData.type, position)
                 }
@@ -162,9 +169,15 @@ Item {
                             required property var modelData
                             width: season.width
                             info: modelData
+                            tileCopy: body.bulkTexts.length > 0
+                            bulkTexts: body.bulkTexts
                             onToggled: body.controller.toggleSection(modelData.key, modelData.position)
                             onTileChosen: (episode, position) =>
                                 body.episodeChosen(season.modelData.index, modelData.type, episode, position)
+                            onTileCopied: (episode, position) =>
+                                body.episodeCopied(season.modelData.index, modelData.type, episode, position)
+                            onDownloadAllChosen: body.downloadAllChosen(season.modelData.index, modelData.type)
+                            onCopyAllChosen: body.copyAllChosen(season.modelData.index, modelData.type)
                         }
                     }
                 }

@@ -3,15 +3,24 @@ import QtQuick.Controls
 import Velmora.Ui
 
 // One version-type card of a chooser: its icon and label; open, a film's files (their lines and
-// "پخش") or a series group's episodes in three columns (eye mark when watched, the current one
-// outlined in the player's modal).
+// the action button, "پخش" unless told) or a series group's episodes in three columns (eye mark
+// when watched, the current one outlined in the player's modal). The download chooser adds a copy
+// icon to each tile and the two bulk buttons under the tiles.
 Column {
     id: card
     // {key, position, type, label, icon, expanded, entries | tiles}
     property var info: ({})
+    property string fileActionText: "پخش"
+    // Each tile's copy icon.
+    property bool tileCopy: false
+    // The texts of the bulk buttons under the tiles (download all, copy all); none when empty.
+    property var bulkTexts: []
     signal toggled()
     signal fileChosen(int position)
     signal tileChosen(int episode, int position)
+    signal tileCopied(int episode, int position)
+    signal downloadAllChosen()
+    signal copyAllChosen()
     spacing: 8
 
     AbstractButton {
@@ -75,7 +84,7 @@ Column {
                     delegate: Text {
                         required property var modelData
                         width: lines.width
-                        text: modelData.label + ": " + modelData.value
+                        text: modelData.text
                         color: Theme.desktopInkColor
                         font.family: Theme.dana
                         font.pixelSize: 13
@@ -94,7 +103,7 @@ Column {
                 onClicked: card.fileChosen(entry.modelData.position)
                 background: Rectangle { radius: 10; color: Theme.accentColor }
                 contentItem: Text {
-                    text: "پخش"
+                    text: card.fileActionText
                     color: Theme.desktopBgColor
                     font.family: Theme.dana
                     font.pixelSize: 14
@@ -139,15 +148,68 @@ Column {
                         font.pixelSize: 13
                         elide: Text.ElideRight
                     }
+                    AbstractButton {
+                        objectName: "tileCopy"
+                        visible: card.tileCopy
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.right: parent.right
+                        anchors.rightMargin: 6
+                        width: 32
+                        height: 32
+                        hoverEnabled: true
+                        onClicked: card.tileCopied(tile.modelData.episode, tile.modelData.position)
+                        background: Rectangle { radius: 8; color: parent.hovered ? "#34343B" : "transparent" }
+                        contentItem: Item {
+                            Image {
+                                anchors.centerIn: parent
+                                source: "qrc:/Velmora/Screens/post_download/img/copy.svg"
+                                sourceSize: Qt.size(16, 16)
+                            }
+                        }
+                    }
                     Image {
                         objectName: "watchedMark"
-                        visible: tile.modelData.watched
+                        visible: !!tile.modelData.watched
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.right: parent.right
                         anchors.rightMargin: 10
                         source: "qrc:/Velmora/Screens/stream_choice/img/eye.svg"
                         sourceSize: Qt.size(16, 16)
                     }
+                }
+            }
+        }
+    }
+
+    // The bulk actions of a series group.
+    Row {
+        visible: card.info.expanded && !!card.info.tiles && card.bulkTexts.length === 2
+        spacing: 10
+        Repeater {
+            model: card.bulkTexts
+            delegate: AbstractButton {
+                id: bulk
+                objectName: index === 0 ? "downloadAll" : "copyAll"
+                required property string modelData
+                required property int index
+                implicitWidth: bulkText.implicitWidth + 36
+                implicitHeight: 40
+                hoverEnabled: true
+                onClicked: index === 0 ? card.downloadAllChosen() : card.copyAllChosen()
+                background: Rectangle {
+                    radius: 10
+                    color: bulk.index === 0 ? Theme.accentColor : (bulk.hovered ? "#2A2A30" : "#222227")
+                    border.color: bulk.index === 0 ? Theme.accentColor : "#3A3A42"
+                }
+                contentItem: Text {
+                    id: bulkText
+                    text: bulk.modelData
+                    color: bulk.index === 0 ? Theme.desktopBgColor : Theme.desktopInkColor
+                    font.family: Theme.dana
+                    font.pixelSize: 14
+                    font.weight: Font.Bold
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                 }
             }
         }

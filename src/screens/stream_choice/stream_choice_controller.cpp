@@ -9,14 +9,21 @@ using namespace stream_choice;
 
 namespace {
 
-QString seasonKey(int season)
+const QString movieKey = QStringLiteral("movie");
+
+bool validType(int type)
+{
+    return type >= 0 && type < int(allMovieTypes.size());
+}
+
+} // namespace
+
+QString StreamChoiceController::seasonKey(int season)
 {
     return QStringLiteral("s") + QString::number(season);
 }
 
-const QString movieKey = QStringLiteral("movie");
-
-QVariantMap cardView(const QString &key, int position, MovieType type, bool expanded)
+QVariantMap StreamChoiceController::cardView(const QString &key, int position, MovieType type, bool expanded)
 {
     return {{QStringLiteral("key"), key},
             {QStringLiteral("position"), position},
@@ -25,13 +32,6 @@ QVariantMap cardView(const QString &key, int position, MovieType type, bool expa
             {QStringLiteral("icon"), cardIcon(type)},
             {QStringLiteral("expanded"), expanded}};
 }
-
-bool validType(int type)
-{
-    return type >= 0 && type < int(allMovieTypes.size());
-}
-
-} // namespace
 
 StreamChoiceController::StreamChoiceController(std::optional<PostDetails> details, bool isSeries,
                                                std::optional<MovieDownloadBox> box, QList<Season> seasons,
@@ -222,16 +222,14 @@ bool StreamChoiceController::tileWatched(int season, int position, int episodeIn
     return m_watched.contains(watchedKey(season, episodeIndex));
 }
 
-QVariantMap StreamChoiceController::view() const
+QVariantMap StreamChoiceController::filterView() const
 {
-    const std::optional<QString> quality = currentQuality();
     QVariantList menu;
     for (const MenuRow &row : qualityMenuRows(qualityOptions()))
         menu.append(QVariantMap{{QStringLiteral("text"), row.text}, {QStringLiteral("value"), row.value}});
 
     QVariantMap v{
-        {QStringLiteral("title"), m_modal ? seasonsModalTitle() : overlayTitle(m_isSeries)},
-        {QStringLiteral("qualityPill"), qualityPillText(quality)},
+        {QStringLiteral("qualityPill"), qualityPillText(currentQuality())},
         {QStringLiteral("qualityMenu"), menu},
         {QStringLiteral("subtitleOn"), m_subtitleOn},
         {QStringLiteral("dubbedOn"), m_dubbedOn},
@@ -242,6 +240,16 @@ QVariantMap StreamChoiceController::view() const
         v.insert(QStringLiteral("seasonOptions"), options);
         v.insert(QStringLiteral("seasonPill"), options.at(clampSeasonOption(m_seasonOption, int(options.size()))));
         v.insert(QStringLiteral("seasonSteps"), options.size() > 1);
+    }
+    return v;
+}
+
+QVariantMap StreamChoiceController::view() const
+{
+    const std::optional<QString> quality = currentQuality();
+    QVariantMap v = filterView();
+    v.insert(QStringLiteral("title"), m_modal ? seasonsModalTitle() : overlayTitle(m_isSeries));
+    if (m_isSeries) {
         const QVariantList seasons = seasonsView(quality);
         v.insert(QStringLiteral("seasons"), seasons);
         if (seasons.isEmpty())
@@ -269,7 +277,9 @@ QVariantList StreamChoiceController::filmView(const std::optional<QString> &qual
         for (int position : section.positions) {
             QVariantList lines;
             for (const InfoLine &line : filmEntryLines(section.type, m_box->items(section.type).at(position)))
-                lines.append(QVariantMap{{QStringLiteral("label"), line.label}, {QStringLiteral("value"), line.value}});
+                lines.append(QVariantMap{{QStringLiteral("label"), line.label},
+                                         {QStringLiteral("value"), line.value},
+                                         {QStringLiteral("text"), line.text()}});
             entries.append(QVariantMap{{QStringLiteral("position"), position}, {QStringLiteral("lines"), lines}});
         }
         card.insert(QStringLiteral("entries"), entries);

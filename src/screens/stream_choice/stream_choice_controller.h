@@ -49,6 +49,11 @@ public:
     bool isSeries() const { return m_isSeries; }
     bool isSeasonsModal() const { return m_modal; }
     QVariantMap view() const;
+    // The filter row of the view: quality pill and menu, the two toggles and, for a series, the
+    // season options and pill (the download chooser shows the same row).
+    QVariantMap filterView() const;
+    // A film's version-type cards with their files' lines.
+    QVariantList filmView(const std::optional<QString> &quality) const;
 
     // Season pill and chevrons.
     Q_INVOKABLE void stepSeason(int step);
@@ -77,6 +82,12 @@ public:
     std::optional<int> expandedSeason() const { return m_expandedSeason; }
     std::optional<int> expandedSection(const QString &key) const;
     const QSet<QString> &watched() const { return m_watched; }
+    stream_choice::TypeToggles toggles() const { return {m_subtitleOn, m_dubbedOn}; }
+
+    // The key of a season's version-type cards ("s" and the season index), and one card's view
+    // {key, position, type, label, icon, expanded}.
+    static QString seasonKey(int season);
+    static QVariantMap cardView(const QString &key, int position, MovieType type, bool expanded);
 
 Q_SIGNALS:
     void changed();
@@ -85,9 +96,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadWatched(VideoRepository *history, qint64 postId);
     stream_choice::GroupChoice groupChoice() const;
-    stream_choice::TypeToggles toggles() const { return {m_subtitleOn, m_dubbedOn}; }
     int seasonOptionCount() const { return int(m_seasons.size()) + 1; }
-    QVariantList filmView(const std::optional<QString> &quality) const;
     QVariantList seasonsView(const std::optional<QString> &quality) const;
     QVariantList sectionsView(int season, const std::optional<QString> &quality) const;
     bool tileWatched(int season, int position, int episodeIndex) const;

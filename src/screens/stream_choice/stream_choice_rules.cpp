@@ -224,6 +224,16 @@ int tileEpisodeIndex(const SeriesDownloadBox &box, MovieType type, const MovieIn
     return index == -1 ? position : index;
 }
 
+QString isolated(const QString &text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+QString InfoLine::text() const
+{
+    return label + QStringLiteral(": ") + isolated(value);
+}
+
 QList<InfoLine> filmEntryLines(MovieType type, const MovieInfo &entry)
 {
     QString quality = entry.quality();

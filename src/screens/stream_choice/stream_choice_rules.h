@@ -106,11 +106,17 @@ QList<int> visibleSeasons(const QList<Season> &seasons, int seasonOption, TypeTo
 // The episode index an overlay tile stands for: the entry's index by name, or its position.
 int tileEpisodeIndex(const SeriesDownloadBox &box, MovieType type, const MovieInfo &entry, int position);
 
+// The text between first-strong isolate marks: it keeps its own direction inside right-to-left
+// text ("2.1 GB" would read "GB 2.1" otherwise).
+QString isolated(const QString &text);
+
 // The lines of a film file in its card: label and value.
 struct InfoLine
 {
     QString label;
     QString value;
+    // "label: value", the value isolated.
+    QString text() const;
     bool operator==(const InfoLine &) const = default;
 };
 QList<InfoLine> filmEntryLines(MovieType type, const MovieInfo &entry);

@@ -3,7 +3,8 @@
 // a film (a long summary, collapsed and expanded; comments with a spoiler and a reply) and a
 // series; signed out, signed in without a subscription and with one; the report and watch-status
 // dialogs; the gate's dialog in front of playback; the online-play chooser of a film and of a
-// series, and the player's route it opens.
+// series, and the player's route it opens; the download chooser of a film (with its
+// download-or-copy question) and of a series.
 
 #include "app_run.h"
 
@@ -52,6 +53,7 @@ class TestPostDetailsScreens : public QObject
 
     DemoService m_service;
     std::unique_ptr<AppRun> m_run;
+    QHash<QString, QString> m_keys;
 
     QImage shootWhen(const QString &name, const std::function<bool(const QImage &)> &ready, int ms = 20000)
     {
@@ -66,7 +68,11 @@ class TestPostDetailsScreens : public QObject
         const QByteArray text = fetch(m_service.linkUrl() + QStringLiteral("/"));
         QVERIFY(!text.isEmpty());
         if (!user.isEmpty()) {
-            const QString key = signInAs(m_service, user);
+            // One sign-in per account for the whole run: each is a device, and the accounts allow
+            // only a few.
+            if (!m_keys.contains(user))
+                m_keys.insert(user, signInAs(m_service, user));
+            const QString key = m_keys.value(user);
             QVERIFY(!key.isEmpty());
             prefs.insert(QStringLiteral("apiKey"), key);
         }
@@ -83,10 +89,16 @@ class TestPostDetailsScreens : public QObject
     // and pictures are there.
     QImage openTitle(const QString &title, const QString &shot)
     {
-        const QImage home = m_run->shoot(QStringLiteral("post_details_header"));
-        const auto links = inkColumns(home, QRect(300, 14, 600, 26), 16);
-        if (links.size() != 3)
+        // The header's three links (later on a loaded machine).
+        QList<QPair<int, int>> links;
+        QTest::qWaitFor([&] {
+            links = inkColumns(m_run->shoot(QStringLiteral("post_details_header")), QRect(300, 14, 600, 26), 16);
+            return links.size() == 3;
+        }, 15000);
+        if (links.size() != 3) {
+            m_run->shoot(QStringLiteral("post_details_header_missing"));
             return {};
+        }
         m_run->click(QPoint((links.at(1).first + links.at(1).second) / 2, 27));
         QTest::qWait(1500);
         m_run->click(QPoint(700, 102));
@@ -157,6 +169,40 @@ class TestPostDetailsScreens : public QObject
     static bool chooserShown(const QImage &w)
     {
         return countColour(w, QRect(300, 120, 680, 560), kSheet) > 40000;
+    }
+
+    // The download chooser's question: the dialog's fill over the dimmed sheet.
+    static bool questionShown(const QImage &w)
+    {
+        return countColour(w, QRect(300, 150, 680, 420), kDialog) > 8000; // every other pixel counted
+    }
+
+    // A subscriber on a title page presses download (the button at `index` of the action row):
+    // the download chooser, its first card opened. Null (and why) when a step fails.
+    QString m_why;
+    QImage openDownloadChooser(const QString &title, int index, const QString &kind)
+    {
+        start(QStringLiteral("subscriber"));
+        QImage w = openTitle(title, QStringLiteral("post_download_%1_page").arg(kind));
+        if (w.isNull()) {
+            m_why = QStringLiteral("the title page did not open");
+            return {};
+        }
+        QTest::qWait(2000);
+        const auto buttons = actionButtons(m_run->shoot(QStringLiteral("post_download_%1_page").arg(kind)));
+        if (buttons.size() <= index) {
+            m_why = QStringLiteral("%1 action buttons").arg(buttons.size());
+            return {};
+        }
+        m_run->click(buttons.at(index));
+        w = shootWhen(QStringLiteral("post_download_%1").arg(kind), [](const QImage &i) { return chooserShown(i); });
+        if (!chooserShown(w) || dialogShown(w)) {
+            m_why = QStringLiteral("no chooser, or the access dialog");
+            return {};
+        }
+        m_run->click(QPoint(640, kFirstCardY));
+        QTest::qWait(800);
+        return m_run->shoot(QStringLiteral("post_download_%1_open").arg(kind));
     }
 
     // The chooser's rows: the first card sits under the title and the filter row.
@@ -338,6 +384,43 @@ private Q_SLOTS:
         });
         QVERIFY(!chooserShown(w));
         QVERIFY(countColour(w, QRect(0, 0, 1280, 720), kAccent) < 50);
+    }
+
+    // The film's download chooser: its first version card open, "دانلود" asks download or copy;
+    // Escape dismisses the question and then closes the chooser.
+    void filmDownloadChooser()
+    {
+        QImage w = openDownloadChooser(QStringLiteral("The Lost Mirror"), 1, QStringLiteral("film"));
+        QVERIFY2(!w.isNull(), qPrintable(QStringLiteral("the download chooser over the film: ") + m_why));
+        w = shootWhen(QStringLiteral("post_download_film_open"), [](const QImage &i) {
+            return boxOfColour(i, QRect(300, 260, 680, 420), kAccent).width() > 40;
+        });
+        const QRect download = boxOfColour(w, QRect(300, 260, 680, 420), kAccent);
+        QVERIFY2(download.width() > 40, "the first file's download button");
+        QVERIFY(m_run->click(download.center()));
+        w = shootWhen(QStringLiteral("post_download_download_or_copy"), [](const QImage &i) { return questionShown(i); });
+        QVERIFY2(questionShown(w), "the download-or-copy question");
+        QVERIFY(m_run->key(QStringLiteral("Escape")));
+        QTest::qWait(800);
+        w = m_run->shoot(QStringLiteral("post_download_question_dismissed"));
+        QVERIFY(!questionShown(w));
+        QVERIFY2(chooserShown(w), "dismissing the question keeps the chooser");
+        QVERIFY(m_run->key(QStringLiteral("Escape")));
+        QTest::qWait(800);
+        QVERIFY(!chooserShown(m_run->shoot(QStringLiteral("post_download_film_closed"))));
+    }
+
+    // The series' download chooser: the first season, its first version card with the episode
+    // tiles, their copy icons and the two bulk buttons.
+    void seriesDownloadChooser()
+    {
+        QImage w = openDownloadChooser(QStringLiteral("The Hidden Signal"), 2, QStringLiteral("series"));
+        QVERIFY2(!w.isNull(), qPrintable(QStringLiteral("the download chooser over the series: ") + m_why));
+        QVERIFY(m_run->click(QPoint(640, kFirstCardY + 60)));
+        w = shootWhen(QStringLiteral("post_download_series_episodes"), [](const QImage &i) {
+            return boxOfColour(i, QRect(300, 300, 680, 400), kAccent).width() > 100;
+        });
+        QVERIFY2(boxOfColour(w, QRect(300, 300, 680, 400), kAccent).width() > 100, "\"دانلود تمامی لینک ها\" under the tiles");
     }
 };
 

@@ -2,7 +2,8 @@
 // offscreen) over their real state holders: the subtitle layer (scale, lift over the controls, no
 // pointer input, nothing for blank lines), the settings panel over a real preference file (clamped
 // values shown, reset), the online-play overlay of a film and a series (what "پخش" and a tile
-// close it with) and the seasons modal. Pictures are kept in the build's "screenshots/".
+// close it with), the seasons modal, and the download chooser of a film and a series (the
+// download-or-copy dialog, the quality menu, the copy icon and the bulk buttons). Pictures are kept in the build's "screenshots/".
 
 #include "data/local/preference_store.h"
 #include "data/local/shared_preference_helper.h"
@@ -13,6 +14,11 @@
 #include "player_settings/player_settings.h"
 #include "repository/app_repository.h"
 #include "stream_choice/stream_choice_controller.h"
+#include "post_download/post_download_controller.h"
+#include "data/local/temp_db.h"
+#include "data/remote/model/app/vip_info.h"
+
+#include <QClipboard>
 
 #include <QDir>
 #include <QDirIterator>
@@ -95,7 +101,7 @@ PostDetails series()
 {
     return PostDetails::fromJson(object(R"({"id": 6, "type": "series", "series_dlbox": [
         {"name": "1", "items": {"subtitle": [
-            {"quality": "1080p", "main_quality": "1080p x265", "episodes": [{"name": "1", "link": "a"}, {"name": "2", "link": "b"}, {"name": "3", "link": "c"}]},
+            {"quality": "1080p", "main_quality": "1080p x265", "encoders": "PSA", "size": "310 MB", "episodes": [{"name": "1", "link": "a"}, {"name": "2", "link": "b"}, {"name": "3", "link": "c"}]},
             {"quality": "720p", "main_quality": "720p x264", "episodes": [{"name": "1", "link": "a7"}, {"name": "2", "link": "b7"}, {"name": "3", "link": "c7"}, {"name": "4", "link": "d7"}]}],
             "dubbed": [{"quality": "720p", "main_quality": "720p x264", "episodes": [{"name": "1", "link": "x"}]}]}},
         {"name": "2", "items": {"subtitle": [{"quality": "720p", "main_quality": "720p x264", "episodes": [{"name": "1", "link": "e"}]}]}}]})"));
@@ -294,6 +300,117 @@ private Q_SLOTS:
         clickItem(view.get(), tile);
         QTRY_COMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first(), (QVariantList{0, 2, int(MovieType::subtitle)}));
+    }
+
+    // The download chooser of a subscriber: the film's "دانلود" asks download or copy; a series'
+    // tile offered in two qualities asks which; the copy icon and "دانلود تمامی لینک ها". Queuing
+    // leaves the sheet open.
+    void downloadChooser()
+    {
+        TempDb::isLoggedIn().setValue(true);
+        TempDb::vipInfo().setValue(VipInfo::fromJson(QJsonObject{{QStringLiteral("have_vip"), true}}));
+        QGuiApplication::clipboard()->clear();
+        for (const bool isSeries : {false, true}) {
+            auto *chooser = PostDownloadController::forDetails(isSeries ? series() : film(), u"The Lost Mirror"_qs,
+                                                               QString());
+            QSignalSpy queued(chooser, &PostDownloadController::enqueueRequested);
+            QObject *c = chooser;
+            auto view = show("import QtQuick\nimport Velmora.Screens\nRectangle { id: root; color: \"#0B0B0D\";"
+                             " property var messages: []; property var refused;"
+                             " PostDownloadOverlay { id: o; onMessage: text => root.messages = root.messages.concat([text]);"
+                             " onAccessRefused: answer => root.refused = answer }"
+                             " function start() { o.openWith(theChooser) } }",
+                             {{QStringLiteral("theChooser"), QVariant::fromValue(c)}}, QSize(1280, 720));
+            QVERIFY(view);
+            chooser->setParent(view->rootObject());
+            QMetaObject::invokeMethod(view->rootObject(), "start");
+            const QString name = isSeries ? QStringLiteral("series") : QStringLiteral("film");
+            QQuickItem *title = nullptr;
+            QTRY_VERIFY((title = findItem(view->contentItem(), QStringLiteral("postDownloadTitle"))));
+            QCOMPARE(title->property("text").toString(), u"باکس دانلود"_qs);
+            QTest::qWait(400);
+            const QQuickItem *sheet = title->parentItem()->parentItem();
+            QCOMPARE(QRectF(sheet->mapToScene(QPointF(0, 0)), sheet->size()), QRectF(280, 86, 720, 634));
+            // No stored preference is read: all qualities.
+            QCOMPARE(findItem(view->contentItem(), QStringLiteral("qualityPill"))->property("text").toString(),
+                     u"همه کیفیت\u200Cها"_qs);
+            keep(view.get(), QStringLiteral("post_download_fixture_") + name);
+            const auto messages = [&] { return view->rootObject()->property("messages").toStringList(); };
+
+            if (!isSeries) {
+                clickItem(view.get(), findItem(view->contentItem(), QStringLiteral("versionCard")));
+                QQuickItem *download = nullptr;
+                QTRY_VERIFY((download = findItem(view->contentItem(), QStringLiteral("filmPlay"))));
+                QTest::qWait(100);
+                keep(view.get(), QStringLiteral("post_download_fixture_film_open"));
+                clickItem(view.get(), download);
+                QQuickItem *answer = nullptr;
+                QTRY_VERIFY((answer = findItem(view->contentItem(), QStringLiteral("downloadOrCopyDownload"))));
+                QCOMPARE(findItem(view->contentItem(), QStringLiteral("downloadOrCopyQuestion"))->property("text").toString(),
+                         u"می\u200Cخواهید این مورد را دانلود کنید یا لینک آن را کپی کنید؟"_qs);
+                QTest::qWait(300);
+                keep(view.get(), QStringLiteral("post_download_fixture_download_or_copy"));
+                clickItem(view.get(), answer);
+                QTRY_COMPARE(queued.size(), 1);
+                QCOMPARE(queued.at(0).at(0).toString(), u"d0"_qs);
+                QCOMPARE(queued.at(0).at(4).toString(), u"1080p BluRay - RARBG"_qs);
+                QTRY_VERIFY(!findItem(view->contentItem(), QStringLiteral("downloadOrCopyDownload")));
+                // Copy instead.
+                clickItem(view.get(), download);
+                QTRY_VERIFY((answer = findItem(view->contentItem(), QStringLiteral("downloadOrCopyCopy"))));
+                clickItem(view.get(), answer);
+                QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"d0"_qs);
+                QCOMPARE(messages(), QStringList{u"لینک کپی شد"_qs});
+                QVERIFY(findItem(view->contentItem(), QStringLiteral("postDownloadTitle")));
+
+                // Signed out: the gate's answer goes to the page; nothing is queued, the chooser stays.
+                TempDb::isLoggedIn().setValue(false);
+                clickItem(view.get(), download);
+                QTRY_VERIFY((answer = findItem(view->contentItem(), QStringLiteral("downloadOrCopyDownload"))));
+                clickItem(view.get(), answer);
+                QTRY_VERIFY(view->rootObject()->property("refused").isValid());
+                QCOMPARE(view->rootObject()->property("refused").toMap().value("route").toString(), u"/auth"_qs);
+                QCOMPARE(queued.size(), 1);
+                QVERIFY(findItem(view->contentItem(), QStringLiteral("postDownloadTitle")));
+                TempDb::isLoggedIn().setValue(true);
+                continue;
+            }
+
+            // Season 1, its subtitled card (the second): four tiles merged from 1080 and 720.
+            clickItem(view.get(), findItem(view->contentItem(), QStringLiteral("seasonCard")));
+            QTRY_VERIFY(findItem(view->contentItem(), QStringLiteral("versionCard"), 1));
+            clickItem(view.get(), findItem(view->contentItem(), QStringLiteral("versionCard"), 1));
+            QQuickItem *tile = nullptr;
+            QTRY_VERIFY((tile = findItem(view->contentItem(), QStringLiteral("episodeTile"), 3)));
+            QVERIFY(findItem(view->contentItem(), QStringLiteral("downloadAll")));
+            QTest::qWait(100);
+            keep(view.get(), QStringLiteral("post_download_fixture_series_open"));
+
+            // Episode 1 is in both qualities: the menu asks; the second row is 720.
+            clickItem(view.get(), findItem(view->contentItem(), QStringLiteral("episodeTile")));
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = findItem(view->contentItem(), QStringLiteral("darkSheetRow"), 1)));
+            QTest::qWait(200);
+            keep(view.get(), QStringLiteral("post_download_fixture_quality_menu"));
+            clickItem(view.get(), row);
+            QTRY_COMPARE(queued.size(), 1);
+            QCOMPARE(queued.at(0).at(0).toString(), u"a7"_qs);
+            QCOMPARE(queued.at(0).at(1).toString(), u"The Lost Mirror - فصل 1 - قسمت 1"_qs);
+
+            // Episode 4 (720 only): its copy icon copies at once.
+            QTRY_VERIFY(!findItem(view->contentItem(), QStringLiteral("darkSheetRow")));
+            clickItem(view.get(), findItem(view->contentItem(), QStringLiteral("tileCopy"), 3));
+            QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"d7"_qs);
+            QCOMPARE(queued.size(), 1);
+
+            // Download all: 1080 or 720; 720 queues four.
+            clickItem(view.get(), findItem(view->contentItem(), QStringLiteral("downloadAll")));
+            QTRY_VERIFY((row = findItem(view->contentItem(), QStringLiteral("darkSheetRow"), 1)));
+            clickItem(view.get(), row);
+            QTRY_COMPARE(queued.size(), 5);
+            QCOMPARE(messages(), (QStringList{u"لینک کپی شد"_qs, u"4 قسمت به دانلود اضافه شد"_qs}));
+            QVERIFY(findItem(view->contentItem(), QStringLiteral("postDownloadTitle")));
+        }
     }
 };
 

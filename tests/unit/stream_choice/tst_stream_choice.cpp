@@ -158,6 +158,9 @@ private Q_SLOTS:
         QTEST(shown, "lines");
         const MovieInfo other = MovieInfo::fromJson(object(R"({"subtitle_types": "x"})"));
         QCOMPARE(stream_choice::filmEntryLines(MovieType::screen, other).last().label, u"جزئیات"_qs);
+        // Shown with the value isolated (first strong direction) inside the right-to-left line.
+        QCOMPARE(stream_choice::filmEntryLines(MovieType::subtitle, box.items(MovieType::subtitle).at(0)).at(1).text(),
+                 u"حجم: \u20682.1 GB\u2069"_qs);
     }
 
     void defaultQualityFilter_data()
