@@ -153,6 +153,50 @@ private slots:
         control("POST", QStringLiteral("/control/bandwidth?bytes=0"));
     }
 
+    // The service's generated file itself: its size, ranges, and If-Range by date or ETag.
+    void generatedFileServesRanges()
+    {
+        const auto send = [this](const QByteArray &verb, const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers) {
+            QNetworkRequest request{QUrl(url)};
+            for (const auto &[name, value] : headers)
+                request.setRawHeader(name, value);
+            // (A custom "HEAD" would wait for a body.)
+            QNetworkReply *reply = verb == "HEAD" ? m_control.head(request) : m_control.get(request);
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            reply->deleteLater();
+            return reply;
+        };
+        const QString large = QStringLiteral("http://127.0.0.1:%1/files/big.bin").arg(m_demo.mediaPort);
+        QNetworkReply *head = send("HEAD", large, {});
+        QCOMPARE(head->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(head->rawHeader("Content-Length"), QByteArray("1073741824"));
+        const QByteArray etag = head->rawHeader("ETag");
+        const QByteArray modified = head->rawHeader("Last-Modified");
+        QVERIFY(!etag.isEmpty() && !modified.isEmpty());
+
+        QNetworkReply *tail = send("GET", large, {{"Range", "bytes=-10"}});
+        QCOMPARE(tail->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+        QCOMPARE(tail->rawHeader("Content-Range"), QByteArray("bytes 1073741814-1073741823/1073741824"));
+        QCOMPARE(tail->readAll(), download_pattern::bytes(1073741814, 10, 0));
+
+        for (const QByteArray &validator : {etag, modified}) {
+            QNetworkReply *r = send("GET", large, {{"Range", "bytes=1000-1009"}, {"If-Range", validator}});
+            QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+            QCOMPARE(r->readAll(), download_pattern::bytes(1000, 10, 0));
+        }
+        const QString small = QStringLiteral("http://127.0.0.1:%1/files/small.bin?size=100").arg(m_demo.mediaPort);
+        QNetworkReply *stale = send("GET", small, {{"Range", "bytes=10-"}, {"If-Range", "\"old\""}});
+        QCOMPARE(stale->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(stale->readAll(), download_pattern::bytes(0, 100, 0));
+        QNetworkReply *past = send("GET", small, {{"Range", "bytes=100-"}});
+        QCOMPARE(past->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 416);
+        QCOMPARE(past->rawHeader("Content-Range"), QByteArray("bytes */100"));
+        QNetworkReply *bad = send("GET", QStringLiteral("http://127.0.0.1:%1/files/x.bin?size=-1").arg(m_demo.mediaPort), {});
+        QCOMPARE(bad->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+    }
+
     void wholeDownloadAndItsRecord()
     {
         Harness h;
