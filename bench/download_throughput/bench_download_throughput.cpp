@@ -222,6 +222,11 @@ int main(int argc, char **argv)
     QDir().mkpath(nginxWork);
     if (!sparseFile(QDir(root).filePath(QStringLiteral("large.bin")), kLarge) || !sparseFile(QDir(root).filePath(QStringLiteral("small.bin")), kSmall))
         return 1;
+    // nginx's worker may run as another user (www-data when started by root): it must read these.
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (const QString &path : {work.path(), root, QDir(root).filePath(QStringLiteral("large.bin")), QDir(root).filePath(QStringLiteral("small.bin"))})
+        QFile::setPermissions(path, readable);
     DemoService demo;
     if (!demo.start()) {
         std::fprintf(stderr, "the demo service did not start: %s\n", qPrintable(demo.log()));
