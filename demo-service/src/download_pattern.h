@@ -6,6 +6,7 @@
 // generations differ at almost every offset, so a range spliced from another generation shows.
 
 #include <QByteArray>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <cstring>
@@ -21,21 +22,29 @@ inline quint64 word(quint64 index, quint64 generation)
     return z ^ (z >> 31);
 }
 
+// The bytes of positions [position, position + take) inside one word (take <= 8 - position % 8).
+inline void fillPart(char *out, qint64 position, qint64 take, quint64 generation)
+{
+    const quint64 value = qToLittleEndian(word(quint64(position) / 8, generation));
+    std::memcpy(out, reinterpret_cast<const char *>(&value) + position % 8, size_t(take));
+}
+
 // Fills out[0..length) with the bytes at offset..offset+length of the file of that generation.
 inline void fill(char *out, qint64 offset, qint64 length, quint64 generation)
 {
     qint64 done = 0;
-    while (done < length) {
-        const qint64 position = offset + done;
-        const quint64 value = word(quint64(position) / 8, generation);
-        unsigned char bytes[8];
-        for (int b = 0; b < 8; ++b)
-            bytes[b] = static_cast<unsigned char>(value >> (8 * b));
-        const int skip = int(position % 8);
-        const qint64 take = qMin<qint64>(8 - skip, length - done);
-        std::memcpy(out + done, bytes + skip, size_t(take));
-        done += take;
+    // The first word's tail, then whole words straight into place, then the last word's head.
+    if (offset % 8 != 0 && length > 0) {
+        const qint64 take = qMin<qint64>(8 - offset % 8, length);
+        fillPart(out, offset, take, generation);
+        done = take;
     }
+    for (; length - done >= 8; done += 8) {
+        const quint64 value = qToLittleEndian(word(quint64(offset + done) / 8, generation));
+        std::memcpy(out + done, &value, 8);
+    }
+    if (done < length)
+        fillPart(out + done, offset + done, length - done, generation);
 }
 
 inline QByteArray bytes(qint64 offset, qint64 length, quint64 generation)

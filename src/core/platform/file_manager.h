@@ -6,8 +6,9 @@
 
 namespace file_manager {
 
-// False when the system could not be asked. Linux: the freedesktop FileManager1 ShowItems call
-// on the session bus, else the folder opened with xdg-open. Windows: explorer.exe /select,.
+// Asks the system and returns at once; false when it could not be asked. Linux: the freedesktop
+// FileManager1 ShowItems call on the session bus (the folder opened with xdg-open when no file
+// manager answers it), else xdg-open. Windows: explorer.exe /select,.
 bool revealFile(const QString &absolutePath);
 
 } // namespace file_manager

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr qint64 kChunkBytes = 256 * 1024;
+constexpr qint64 kChunkBytes = 512 * 1024;
 constexpr qint64 kSpeedWindowMs = 400;
 constexpr double kSpeedKeep = 0.65;
 constexpr double kSpeedTake = 0.35;
@@ -619,8 +619,9 @@ bool DownloadRepository::acceptHeaders(Run *run)
 
     QDir().mkpath(QFileInfo(run->path).absolutePath());
     run->file.setFileName(run->path);
-    const QIODevice::OpenMode mode = run->existing > 0 ? (QIODevice::WriteOnly | QIODevice::Append)
-                                                       : (QIODevice::WriteOnly | QIODevice::Truncate);
+    // Unbuffered: each chunk goes to the file in one write, without another copy on the way.
+    const QIODevice::OpenMode mode = QIODevice::Unbuffered
+        | (run->existing > 0 ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate));
     if (!run->file.open(mode)) {
         endRun(run, DownloadTaskStatus::Error, QStringLiteral("The file cannot be written: %1").arg(run->file.errorString()));
         return false;

@@ -168,6 +168,13 @@ private slots:
             reply->deleteLater();
             return reply;
         };
+        // Any range of the pattern is the same bytes, whatever its alignment.
+        const QByteArray whole = download_pattern::bytes(0, 64, 3);
+        for (int offset = 0; offset < 20; ++offset)
+            for (int length : {0, 1, 7, 8, 9, 30})
+                QCOMPARE(download_pattern::bytes(offset, length, 3), whole.mid(offset, length));
+        QVERIFY(whole != download_pattern::bytes(0, 64, 4));
+
         const QString large = QStringLiteral("http://127.0.0.1:%1/files/big.bin").arg(m_demo.mediaPort);
         QNetworkReply *head = send("HEAD", large, {});
         QCOMPARE(head->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);

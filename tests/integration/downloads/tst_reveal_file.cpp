@@ -67,7 +67,7 @@ private slots:
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
         QVERIFY(file_manager::revealFile(m_file));
-        QCOMPARE(manager.shown(), QStringList{QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded)});
+        QTRY_COMPARE(manager.shown(), QStringList{QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded)});
 
         bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
         bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
@@ -90,12 +90,14 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
         const bool started = file_manager::revealFile(m_file);
+        // The folder opens once the bus has said that no file manager is there.
+        const bool opened = QTest::qWaitFor([&] { return QFile::exists(record); }, 10000);
         qputenv("PATH", path);
         QVERIFY(started);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
-        QFile opened(record);
-        QVERIFY(opened.open(QIODevice::ReadOnly));
-        QCOMPARE(opened.readAll().trimmed(), QUrl::fromLocalFile(m_dir.path()).toString(QUrl::FullyEncoded).toUtf8());
+        QVERIFY(opened);
+        QFile arguments(record);
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        QCOMPARE(arguments.readAll().trimmed(), QUrl::fromLocalFile(m_dir.path()).toString(QUrl::FullyEncoded).toUtf8());
     }
 
 private:
