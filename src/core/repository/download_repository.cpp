@@ -20,9 +20,6 @@
 namespace {
 
 constexpr qint64 kChunkBytes = 512 * 1024;
-constexpr qint64 kSpeedWindowMs = 400;
-constexpr double kSpeedKeep = 0.65;
-constexpr double kSpeedTake = 0.35;
 
 // "bytes a-b/N" or "bytes */N": the first byte (-1 for "*") and the full size (-1 when "*").
 struct ContentRange
@@ -632,7 +629,7 @@ bool DownloadRepository::acceptHeaders(Run *run)
     if (run->total > 0)
         t.totalBytes = run->total;
     store(t); // the file now belongs to the task, and the queue says so before any byte lands
-    m_speed.insert(run->id, SpeedSample{m_clock.elapsed(), run->existing, 0});
+    m_speed.insert(run->id, DownloadSpeedSample{m_clock.elapsed(), run->existing, 0});
     return true;
 }
 
@@ -787,18 +784,11 @@ void DownloadRepository::endRun(Run *run, DownloadTaskStatus status, const QStri
 
 double DownloadRepository::updateSpeed(const QString &id, qint64 received, qint64 now)
 {
-    const auto it = m_speed.find(id);
-    if (it == m_speed.end()) {
-        m_speed.insert(id, SpeedSample{now, received, 0});
-        return 0;
-    }
-    const qint64 elapsed = now - it->time;
-    if (elapsed < kSpeedWindowMs)
-        return it->speed;
-    const double instant = double(received - it->bytes) / (double(elapsed) / 1000.0);
-    double speed = it->speed > 0 ? it->speed * kSpeedKeep + instant * kSpeedTake : instant;
-    if (speed < 0)
-        speed = 0;
-    *it = SpeedSample{now, received, speed};
-    return speed;
+    const auto it = m_speed.constFind(id);
+    std::optional<DownloadSpeedSample> sample;
+    if (it != m_speed.constEnd())
+        sample = *it;
+    const DownloadSpeedSample next = nextDownloadSpeed(sample, received, now);
+    m_speed.insert(id, next);
+    return next.speed;
 }

@@ -91,12 +91,6 @@ signals:
 
 private:
     struct Run;
-    struct SpeedSample
-    {
-        qint64 time = 0;
-        qint64 bytes = 0;
-        double speed = 0;
-    };
 
     void ensureInit();
     void loadQueue();
@@ -130,7 +124,7 @@ private:
     QList<DownloadTask> m_tasks;
     QHash<QString, std::shared_ptr<Run>> m_runs;
     QHash<QString, qint64> m_lastPublished;
-    QHash<QString, SpeedSample> m_speed;
+    QHash<QString, DownloadSpeedSample> m_speed;
     QString m_directory;
     QString m_directoryProblem;
     QString m_queueFile;

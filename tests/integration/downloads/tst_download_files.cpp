@@ -134,6 +134,40 @@ private slots:
         QCOMPARE(t.estimatedTimeRemaining().value_or(-1), eta);
     }
 
+    void smoothedSpeed_data()
+    {
+        QTest::addColumn<bool>("hasSample");
+        QTest::addColumn<double>("oldSpeed");
+        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<qint64>("moreBytes");
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<bool>("replaced"); // a new sample was taken
+        QTest::newRow("first sample") << false << 0.0 << qint64(0) << qint64(5000) << 0.0 << true;
+        QTest::newRow("younger than 400 ms") << true << 300.0 << qint64(399) << qint64(90000) << 300.0 << false;
+        QTest::newRow("first measurement") << true << 0.0 << qint64(500) << qint64(1000) << 2000.0 << true;
+        QTest::newRow("blended") << true << 1000.0 << qint64(1000) << qint64(3000) << 1000 * 0.65 + 3000 * 0.35 << true;
+        QTest::newRow("bytes went back") << true << 0.0 << qint64(1000) << qint64(-500) << 0.0 << true;
+    }
+
+    void smoothedSpeed()
+    {
+        QFETCH(bool, hasSample);
+        QFETCH(double, oldSpeed);
+        QFETCH(qint64, elapsed);
+        QFETCH(qint64, moreBytes);
+        QFETCH(double, speed);
+        QFETCH(bool, replaced);
+        std::optional<DownloadSpeedSample> sample;
+        if (hasSample)
+            sample = DownloadSpeedSample{10000, 1000, oldSpeed};
+        const DownloadSpeedSample next = nextDownloadSpeed(sample, 1000 + moreBytes, 10000 + elapsed);
+        QCOMPARE(next.speed, speed);
+        if (replaced)
+            QCOMPARE(next, (DownloadSpeedSample{10000 + elapsed, 1000 + moreBytes, speed}));
+        else
+            QCOMPARE(next, *sample);
+    }
+
     void queueRoundTrip()
     {
         DownloadTask t;

@@ -77,6 +77,21 @@ DownloadTask DownloadTask::withFilePath(const QString &path) const
     return t;
 }
 
+DownloadSpeedSample nextDownloadSpeed(const std::optional<DownloadSpeedSample> &sample, qint64 received, qint64 now)
+{
+    constexpr qint64 kWindowMs = 400;
+    constexpr double kKeep = 0.65;
+    constexpr double kTake = 0.35;
+    if (!sample)
+        return {now, received, 0};
+    const qint64 elapsed = now - sample->time;
+    if (elapsed < kWindowMs)
+        return *sample;
+    const double instant = double(received - sample->bytes) / (double(elapsed) / 1000.0);
+    const double speed = sample->speed > 0 ? sample->speed * kKeep + instant * kTake : instant;
+    return {now, received, speed < 0 ? 0 : speed};
+}
+
 // ---------------------------------------------------------------------------------------------
 
 namespace download_queue {

@@ -83,6 +83,19 @@ public:
     bool operator==(const DownloadTask &) const = default;
 };
 
+// The smoothed speed of a running download: a sample (time in ms, bytes so far, speed in bytes
+// per second) and the next one for the bytes received by now. No sample: the speed starts at 0.
+// A sample younger than 400 ms keeps its speed; later, the speed since the sample is blended in
+// (0.65 of the old speed, 0.35 of the new, or the new alone when the old one is 0), never below 0.
+struct DownloadSpeedSample
+{
+    qint64 time = 0;
+    qint64 bytes = 0;
+    double speed = 0;
+    bool operator==(const DownloadSpeedSample &) const = default;
+};
+DownloadSpeedSample nextDownloadSpeed(const std::optional<DownloadSpeedSample> &sample, qint64 received, qint64 now);
+
 namespace download_queue {
 
 // The queue file's JSON text of a list (one object per task, list order).
