@@ -614,6 +614,15 @@ bool DownloadRepository::acceptHeaders(Run *run)
     t.etag = etag.startsWith("W/") ? QString() : QString::fromLatin1(etag);
     t.lastModified = QString::fromLatin1(reply->rawHeader("Last-Modified").trimmed());
 
+    // The queue says the file is the task's before the file is touched, so that after a crash
+    // at any moment the file at the path is known to be this task's.
+    run->written = 0;
+    t.fileStarted = true;
+    t.receivedBytes = run->existing;
+    if (run->total > 0)
+        t.totalBytes = run->total;
+    store(t);
+
     QDir().mkpath(QFileInfo(run->path).absolutePath());
     run->file.setFileName(run->path);
     // Unbuffered: each chunk goes to the file in one write, without another copy on the way.
@@ -623,12 +632,6 @@ bool DownloadRepository::acceptHeaders(Run *run)
         endRun(run, DownloadTaskStatus::Error, QStringLiteral("The file cannot be written: %1").arg(run->file.errorString()));
         return false;
     }
-    run->written = 0;
-    t.fileStarted = true;
-    t.receivedBytes = run->existing;
-    if (run->total > 0)
-        t.totalBytes = run->total;
-    store(t); // the file now belongs to the task, and the queue says so before any byte lands
     m_speed.insert(run->id, DownloadSpeedSample{m_clock.elapsed(), run->existing, 0});
     return true;
 }
