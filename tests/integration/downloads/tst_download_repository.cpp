@@ -7,6 +7,7 @@
 #include "data/local/preference_store.h"
 #include "data/local/shared_preference_helper.h"
 #include "demo_service.h"
+#include "fixture_server.h"
 #include "src/download_pattern.h"
 #include "repository/download_repository.h"
 
@@ -555,6 +556,33 @@ private slots:
         QVERIFY(sameAsGenerated(h.get(later.id).filePath, 1000, 0));
         QVERIFY(intruder.open(QIODevice::ReadOnly));
         QCOMPARE(intruder.readAll(), QByteArray("someone else's"));
+    }
+
+    // The same address again: a missing post id and poster are filled in, a failed task is
+    // queued again, and nothing else changes.
+    void enqueueSameAddressAgain()
+    {
+        Harness h;
+        const QString nowhere = QStringLiteral("http://127.0.0.1:%1/film.mkv").arg(unusedLoopbackPort());
+        const DownloadTask first = QCoro::waitFor(h.repo->enqueue(nowhere, QStringLiteral("فیلم"), 0, {}, QStringLiteral("720p"), {}));
+        QTRY_COMPARE_WITH_TIMEOUT(h.status(first.id), DownloadTaskStatus::Error, 20000);
+        QVERIFY(!h.get(first.id).errorMessage.isEmpty());
+        const DownloadTask again = QCoro::waitFor(h.repo->enqueue(nowhere, QStringLiteral("other"), 12, QStringLiteral("http://p/1.jpg"), QStringLiteral("1080p"), {}));
+        QCOMPARE(again.id, first.id);
+        QCOMPARE(again.postId, 12);
+        QCOMPARE(again.posterUrl, QStringLiteral("http://p/1.jpg"));
+        QCOMPARE(again.title, QStringLiteral("فیلم"));
+        QCOMPARE(again.quality, QStringLiteral("720p"));
+        QCOMPARE(again.status, DownloadTaskStatus::Queued);
+        QCOMPARE(h.repo->tasks().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h.status(first.id), DownloadTaskStatus::Error, 20000);
+        const DownloadTask third = QCoro::waitFor(h.repo->enqueue(nowhere, {}, 99, QStringLiteral("http://p/2.jpg"), {}, {}));
+        QCOMPARE(third.postId, 12);
+        QCOMPARE(third.posterUrl, QStringLiteral("http://p/1.jpg"));
+        // Only web addresses are fetched.
+        const DownloadTask local = h.enqueue(QStringLiteral("file:///etc/hostname"));
+        QTRY_COMPARE(h.status(local.id), DownloadTaskStatus::Error);
+        QCOMPARE(h.get(local.id).errorMessage, QStringLiteral("Not a web address"));
     }
 
     // Ids stay unique and increasing when many tasks are added at once.
