@@ -35,7 +35,7 @@ namespace {
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kLarge = 1024 * kMiB;
 constexpr qint64 kSmall = 100 * kMiB;
-constexpr int kRounds = 2;
+constexpr int kRounds = 3; // best of, each side going first in turn (the machine may be shared)
 
 qint64 peakResidentKiB()
 {
@@ -253,8 +253,15 @@ int main(int argc, char **argv)
         Result bestEngine;
         Result bestCurl;
         for (int round = 0; round < kRounds; ++round) {
-            const Result c = runCurl(source.large, out);
-            const Result e = runEngine(source.large, out);
+            Result c;
+            Result e;
+            if (round % 2 == 0) {
+                c = runCurl(source.large, out);
+                e = runEngine(source.large, out);
+            } else {
+                e = runEngine(source.large, out);
+                c = runCurl(source.large, out);
+            }
             if (c.seconds < 0 || e.seconds < 0 || c.bytes != kLarge || e.bytes != kLarge) {
                 std::fprintf(stderr, "%s: a run failed or fetched the wrong size\n", source.name);
                 return 1;
