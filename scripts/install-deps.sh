@@ -16,7 +16,7 @@ packages=(
   qml6-module-qt-labs-folderlistmodel
   libgl-dev libgl1-mesa-dri libegl1 ffmpeg xvfb xauth x11-utils xdotool imagemagick
   dbus dbus-x11 gnome-keyring libsecret-tools openssl fonts-dejavu-core xdg-utils
-  g++-mingw-w64-x86-64-posix
+  g++-mingw-w64-x86-64-posix nginx-light
 
 )
 

@@ -4,6 +4,7 @@
 #include "crypto.h"
 #include "http_server.h"
 #include "link_site.h"
+#include "download_site.h"
 #include "media.h"
 #include "socket_channel.h"
 
@@ -52,6 +53,7 @@ DemoService::~DemoService()
     delete m_apiSite;
     delete m_linkSite;
     delete m_mediaSite;
+    delete m_downloadSite;
 }
 
 bool DemoService::prepareTls(QString &error)
@@ -107,6 +109,7 @@ bool DemoService::start(QString &error)
         return false;
     m_apiSite = new Api(m_service);
     m_linkSite = new LinkSite(m_service);
+    m_downloadSite = new DownloadSite(m_service);
 
     auto makeServer = [this](const QString &name) {
         auto *server = new HttpServer(name, this);
@@ -132,7 +135,9 @@ bool DemoService::start(QString &error)
     m_media = makeServer(QStringLiteral("media"));
     m_link->setHandler([this](HttpRequest &r) { return m_linkSite->handle(r); });
     m_api->setHandler([this](HttpRequest &r) { return m_apiSite->handle(r); });
-    m_media->setHandler([this](HttpRequest &r) { return m_mediaSite->handle(r); });
+    m_media->setHandler([this](HttpRequest &r) {
+        return DownloadSite::serves(r.path) ? m_downloadSite->handle(r) : m_mediaSite->handle(r);
+    });
     if (!prepareTls(error))
         return false;
     if (o.prepareOnly)

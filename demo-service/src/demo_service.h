@@ -18,6 +18,7 @@ class SocketChannel;
 class Api;
 class LinkSite;
 class MediaSite;
+class DownloadSite;
 
 // What the Google stand-in remembers about one authorization.
 struct GoogleGrant
@@ -110,6 +111,7 @@ private:
     Api *m_apiSite = nullptr;
     LinkSite *m_linkSite = nullptr;
     MediaSite *m_mediaSite = nullptr;
+    DownloadSite *m_downloadSite = nullptr;
 };
 
 // ID tokens of the Google stand-in: HS256 JSON Web Tokens signed with the service's own secret.

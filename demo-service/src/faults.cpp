@@ -10,7 +10,8 @@ const QStringList &FaultSet::kinds()
         QStringLiteral("status-false"), QStringLiteral("wrong-types"),       QStringLiteral("list"),
         QStringLiteral("reset"),        QStringLiteral("timeout"),           QStringLiteral("slow-body"),
         QStringLiteral("ignore-range"), QStringLiteral("no-content-length"), QStringLiteral("change-etag"),
-        QStringLiteral("page-size"),    QStringLiteral("overlap"),
+        QStringLiteral("page-size"),    QStringLiteral("overlap"),           QStringLiteral("drop-body"),
+        QStringLiteral("stall-body"),   QStringLiteral("range-416"),         QStringLiteral("shift-range"),
     };
     return list;
 }

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -52,7 +53,7 @@ QByteArray reasonPhrase(int status)
 
 QByteArray httpDate(const QDateTime &time)
 {
-    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+    return httpDateText(time);
 }
 
 QString jsonTextForm(const QJsonValue &v)
@@ -273,6 +274,35 @@ HttpResponse fail(int httpStatus, const QString &message)
     return HttpResponse::json(envelope(false, message), httpStatus);
 }
 
+QByteArray httpDateText(const QDateTime &time)
+{
+    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+}
+
+bool parseByteRange(const QByteArray &header, qint64 size, qint64 &from, qint64 &to, bool &satisfiable)
+{
+    static const QRegularExpression re(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+    const auto m = re.match(QString::fromLatin1(header.trimmed()));
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
+        return false;
+    satisfiable = true;
+    if (m.captured(1).isEmpty()) {
+        const qint64 suffix = m.captured(2).toLongLong();
+        if (suffix == 0) {
+            satisfiable = false;
+            return true;
+        }
+        from = qMax<qint64>(0, size - suffix);
+        to = size - 1;
+    } else {
+        from = m.captured(1).toLongLong();
+        to = m.captured(2).isEmpty() ? size - 1 : qMin(size - 1, m.captured(2).toLongLong());
+        if (from >= size || to < from)
+            satisfiable = false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class HttpConnection : public QObject
@@ -417,7 +447,12 @@ private:
             return; // the client gives up on its own
         qint64 length = response.body.size();
         m_file.reset();
-        if (!response.filePath.isEmpty()) {
+        m_generate = nullptr;
+        if (response.generate) {
+            m_generate = response.generate;
+            m_generatedAt = response.fileOffset;
+            length = qMax<qint64>(0, response.fileLength);
+        } else if (!response.filePath.isEmpty()) {
             m_file = std::make_unique<QFile>(response.filePath);
             if (!m_file->open(QIODevice::ReadOnly)) {
                 m_file.reset();
@@ -446,8 +481,13 @@ private:
         m_cut = !noBody && response.cutAfter >= 0 && response.cutAfter < length;
         if (m_cut)
             m_remaining = response.cutAfter;
-        if (noBody)
+        m_stalled = !noBody && response.stallAfter >= 0 && response.stallAfter < m_remaining;
+        if (m_stalled)
+            m_remaining = response.stallAfter;
+        if (noBody) {
             m_file.reset();
+            m_generate = nullptr;
+        }
         m_rate = response.rate;
         m_allowance = m_rate > 0 ? qMax<qint64>(1, m_rate / 20) : 0;
         if (m_rate > 0)
@@ -473,6 +513,9 @@ private:
                         m_socket->abort();
                         return;
                     }
+                } else if (m_generate) {
+                    chunk = m_generate(m_generatedAt, take);
+                    m_generatedAt += chunk.size();
                 } else {
                     chunk = m_body.mid(m_body.size() - m_remaining, take);
                 }
@@ -489,9 +532,15 @@ private:
         }
         if (m_socket->bytesToWrite() > 0)
             return;
+        if (m_stalled) {
+            // A stalled body: nothing more, until the client gives up and closes.
+            m_timer.stop();
+            return;
+        }
         // The response is complete (or as much of it as is sent).
         m_timer.stop();
         m_file.reset();
+        m_generate = nullptr;
         m_body.clear();
         m_busy = false;
         if (m_closeAfter || m_cut) {
@@ -507,6 +556,9 @@ private:
     QByteArray m_buffer;
     QByteArray m_body;
     std::unique_ptr<QFile> m_file;
+    std::function<QByteArray(qint64, qint64)> m_generate; // a generated body, and where it stands
+    qint64 m_generatedAt = 0;
+    bool m_stalled = false; // the body stops before its end and the connection stays open
     std::unique_ptr<HttpRequest> m_unanswered; // a request whose answer has not gone out yet
     qint64 m_remaining = 0;
     qint64 m_rate = 0;
@@ -623,6 +675,10 @@ HttpResponse HttpServer::dispatch(HttpRequest &request)
                 response.omitContentLength = true;
             } else if (f.kind == QLatin1String("slow-body")) {
                 response.rate = f.arg > 0 ? f.arg : 512;
+            } else if (f.kind == QLatin1String("drop-body")) {
+                response.cutAfter = f.arg > 0 ? f.arg : 1024 * 1024;
+            } else if (f.kind == QLatin1String("stall-body")) {
+                response.stallAfter = f.arg > 0 ? f.arg : 1024 * 1024;
             }
         }
     }

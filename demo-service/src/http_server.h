@@ -75,6 +75,10 @@ struct HttpResponse
     qint64 rate = 0;         // bytes per second, 0 = as fast as possible
     bool omitContentLength = false;
     qint64 cutAfter = -1;    // >= 0: the connection closes after this many body bytes (a body cut short)
+    qint64 stallAfter = -1;  // >= 0: after this many body bytes nothing more is sent; the connection stays open
+    // Produces the body instead of body or filePath: the bytes at (offset, length) of a body of
+    // fileLength bytes starting at fileOffset. Called per chunk, so nothing large is held.
+    std::function<QByteArray(qint64 offset, qint64 length)> generate;
     Action action = Action::Send;
     int delayMs = 0;
 
@@ -89,6 +93,13 @@ struct HttpResponse
 };
 
 using HttpHandler = std::function<HttpResponse(HttpRequest &)>;
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
+QByteArray httpDateText(const QDateTime &time);
+
+// Parses a single "bytes=a-b" / "bytes=a-" / "bytes=-n" range. Returns false when malformed
+// (the header is then ignored) and sets `satisfiable` when the range lies inside the file.
+bool parseByteRange(const QByteArray &header, qint64 size, qint64 &from, qint64 &to, bool &satisfiable);
 
 // A small HTTP/1.1 server (plain or TLS) with full control over what goes on the wire, so that
 // byte ranges, bandwidth limits and the fault switches (resets, time-outs, slow bodies) are exact.

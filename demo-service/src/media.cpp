@@ -122,32 +122,6 @@ bool writeFile(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-// Parses a single "bytes=a-b" / "bytes=a-" / "bytes=-n" range. Returns false when malformed
-// (the header is then ignored) and sets `satisfiable` when the range lies inside the file.
-bool parseRange(const QByteArray &header, qint64 size, qint64 &from, qint64 &to, bool &satisfiable)
-{
-    static const QRegularExpression re(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
-    const auto m = re.match(QString::fromLatin1(header.trimmed()));
-    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
-        return false;
-    satisfiable = true;
-    if (m.captured(1).isEmpty()) {
-        const qint64 suffix = m.captured(2).toLongLong();
-        if (suffix == 0) {
-            satisfiable = false;
-            return true;
-        }
-        from = qMax<qint64>(0, size - suffix);
-        to = size - 1;
-    } else {
-        from = m.captured(1).toLongLong();
-        to = m.captured(2).isEmpty() ? size - 1 : qMin(size - 1, m.captured(2).toLongLong());
-        if (from >= size || to < from)
-            satisfiable = false;
-    }
-    return true;
-}
-
 // The signature of a JPEG (or PNG) file followed by bytes that are no picture: no 0xFF byte,
 // so a JPEG reader meets no marker before the end.
 QByteArray brokenImage(const QString &path, bool png)
@@ -481,7 +455,7 @@ HttpResponse MediaSite::serveFile(HttpRequest &request, const QString &path, con
     qint64 from = 0;
     qint64 to = size - 1;
     bool satisfiable = true;
-    if (rangeApplies && parseRange(range, size, from, to, satisfiable)) {
+    if (rangeApplies && parseByteRange(range, size, from, to, satisfiable)) {
         if (!satisfiable) {
             HttpResponse e = HttpResponse::text("Requested Range Not Satisfiable", 416);
             e.setHeader("Content-Range", "bytes */" + QByteArray::number(size));
@@ -509,7 +483,7 @@ HttpResponse MediaSite::serveBytes(HttpRequest &request, const QByteArray &data,
     qint64 to = data.size() - 1;
     bool satisfiable = true;
     const QByteArray range = request.header("range");
-    if (!range.isEmpty() && !request.hasFault(QStringLiteral("ignore-range")) && parseRange(range, data.size(), from, to, satisfiable)) {
+    if (!range.isEmpty() && !request.hasFault(QStringLiteral("ignore-range")) && parseByteRange(range, data.size(), from, to, satisfiable)) {
         if (!satisfiable) {
             HttpResponse e = HttpResponse::text("Requested Range Not Satisfiable", 416);
             e.setHeader("Content-Range", "bytes */" + QByteArray::number(data.size()));

@@ -60,6 +60,8 @@ void RequestLog::write(const HttpRequest &request, int status)
         line.insert(QStringLiteral("userAgent"), QString::fromUtf8(request.header("user-agent")));
     if (request.headers.contains("range"))
         line.insert(QStringLiteral("range"), QString::fromUtf8(request.header("range")));
+    if (request.headers.contains("if-range"))
+        line.insert(QStringLiteral("ifRange"), QString::fromUtf8(request.header("if-range")));
     m_file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     m_file.flush();
 }

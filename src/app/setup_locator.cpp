@@ -17,6 +17,7 @@
 #include "net/google_auth.h"
 #include "platform/secure_store.h"
 #include "repository/app_repository.h"
+#include "repository/download_repository.h"
 #include "repository/ticket_repository.h"
 #include "repository/url_repository.h"
 #include "repository/user_repository.h"
@@ -77,6 +78,8 @@ QCoro::Task<> setupLocator()
                                                          l.get<WatchingEpisodeDao>()));
     l.registerSingleton(std::make_unique<TicketRepository>(l.get<TicketApiService>()));
     l.registerSingleton(std::make_unique<UrlRepository>(l.get<UrlApiService>(), prefsHelper));
+    // The download queue: one for the whole run, loaded on its first use.
+    l.registerSingleton(std::make_unique<DownloadRepository>(prefsHelper));
 
     // Google sign-in opens the authorization page in the user's own browser.
     l.registerSingleton(std::make_unique<GoogleSignIn>(GoogleAuthConfig::fromBuild(),
