@@ -401,6 +401,7 @@ void MpvPlayer::open(const QString &url, qint64 startMs, bool playNow)
         return;
     }
     resetStream();
+    ++m_streamSerial;
     m_loading = true;
     setBuffering(true);
     setProperty("pause", playNow ? QStringLiteral("no") : QStringLiteral("yes"));
