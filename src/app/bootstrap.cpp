@@ -25,6 +25,8 @@
 #include "utils/deep_link_handler.h"
 #include "data/local/preference_store.h"
 #include "desktop_window.h"
+#include "navigation/router_model.h"
+#include "player_launch.h"
 #include "setup_locator.h"
 #include "mpv_player.h"
 #include "player/player_controller.h"
@@ -85,6 +87,7 @@ QCoro::Task<> BootstrapController::run()
         deepLinks.setRefreshUserData([users] { return users->refreshUserData(); });
         connect(&deepLinks, &DeepLinkHandler::message, this, [](const QString &text) { showVelmoraSnackbarMessage(text); });
         connect(locator().get<SplashBloc>(), &SplashBloc::readyForMain, this, [] { DeepLinkHandler::instance().markReady(); });
+        openPlayerFromEnvironment(locator().get<SplashBloc>(), qobject_cast<RouterModel *>(m_router));
         if (m_links)
             deepLinks.listenTo(m_links);
         deepLinks.init(m_startLink);
