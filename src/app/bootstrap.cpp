@@ -192,6 +192,7 @@ QObject *BootstrapController::createPlayerScreen(const QVariant &argument, QObje
 {
     if (!m_ready || !argument.canConvert<PlayerArgs>())
         return nullptr;
+    qCDebug(lcPlayer) << "Player screen made";
     auto *engine = new MpvPlayer(MpvPlayer::Options{}, owner);
     auto *controller = new PlayerController(argument.value<PlayerArgs>(), engine, locator().get<AppRepository>(),
                                             locator().get<VideoRepository>(), owner);
