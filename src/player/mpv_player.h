@@ -90,12 +90,14 @@ private:
     void updatePosition(qint64 ms, bool force);
     void updateSubtitleDrawing();
     void resetStream();
+    void releaseFreedMemorySoon();
 
     std::shared_ptr<mpv_handle> m_handle;
     Options m_options;
     bool m_renderReady = false;
     QStringList m_pendingOpen; // a loadfile waiting for the render context
     int m_streamSerial = 0;
+    bool m_releasePending = false;
 
     bool m_paused = true;
     bool m_idle = true;
