@@ -62,11 +62,12 @@ public:
             return;
         if (!m_context && !createContext())
             return;
-        // A new picture (not a redraw of the last one) of a stream whose first one is still to come.
+        // A picture of a stream whose first one is still to come (mpv marks the first picture
+        // shown while paused as a redraw: any picture counts).
         mpv_render_frame_info next{};
         mpv_render_param info{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next};
         const bool firstOfStream = m_stream != m_shownStream && mpv_render_context_get_info(m_context, info) >= 0
-            && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(next.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+            && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT);
         QOpenGLFramebufferObject *target = framebufferObject();
         mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(), 0};
         int flipY = 0;
