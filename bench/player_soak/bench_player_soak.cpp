@@ -197,7 +197,9 @@ int main(int argc, char **argv)
     for (int episode = 0; episode < episodes; ++episode) {
         const QString where = QStringLiteral("season %1, episode %2").arg(player->seasonIndex() + 1).arg(player->episodeIndex() + 1);
         if (!waitUntil([&] { return playingPast(*player, 0); }, kStreamWaitMs)) {
-            std::fprintf(stderr, "%s did not start playing (%s)\n", qPrintable(where), qPrintable(player->errorMessage()));
+            std::fprintf(stderr, "%s did not start playing: playing %d, buffering %d, at %lld of %lld ms; %s\n", qPrintable(where),
+                         player->isPlaying(), player->isBuffering(), (long long)player->position(), (long long)player->duration(),
+                         qPrintable(player->errorMessage()));
             return 1;
         }
         QTest::qWait(kPlayMs);
