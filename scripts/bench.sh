@@ -2,6 +2,8 @@
 # Builds the benchmarks with the release preset and runs each inside the test session (its own
 # display, D-Bus session and throw-away home). Each prints its figures and ends with "ratio: X".
 # Arguments: names of benchmarks to run (default: all), e.g. scripts/bench.sh bench_records
+# (bench_http_client, bench_records, bench_startup, bench_memory, bench_first_frame,
+# bench_player_soak). bench_first_frame needs the mpv command-line player (install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

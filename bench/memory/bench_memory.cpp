@@ -23,6 +23,8 @@
 // test session).
 
 #include "app_run.h"
+#include "common/bench_demo.h"
+#include "common/bench_figures.h"
 #include "demo_service.h"
 
 #include <QCoreApplication>
@@ -35,6 +37,8 @@
 #include <cstdio>
 
 using namespace shell_test;
+using bench::megabytes;
+using bench::statusKb;
 
 namespace {
 
@@ -46,29 +50,11 @@ constexpr int kTurnsWithoutPage = 5;
 constexpr qint64 kScrollBoundMs = 5 * 60 * 1000;
 constexpr int kSettleMs = 5000;
 
-// One field of /proc/<pid>/status in kilobytes; -1 when it cannot be read.
-qint64 statusKb(qint64 pid, const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // Resets the process's resident-memory peak (VmHWM) to its current size.
 bool resetPeak(qint64 pid)
 {
     QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
-double megabytes(qint64 kb)
-{
-    return double(kb) * 1024.0 / 1e6;
 }
 
 // The application under the pointer, with what its debug log says.
@@ -263,19 +249,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(missing));
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("VELMORA_DEMO_BIN"))
-        qputenv("VELMORA_DEMO_BIN", VELMORA_DEMO_BIN_PATH);
-    if (qEnvironmentVariableIsEmpty("VELMORA_DEMO_MEDIA_CACHE"))
-        qputenv("VELMORA_DEMO_MEDIA_CACHE", VELMORA_DEMO_MEDIA_CACHE_DIR);
     // The application inherits these: the home mark, the requests and the frame log.
     qputenv("QT_LOGGING_RULES", "velmora.ui.debug=true;velmora.net.debug=true");
     qputenv("VELMORA_FRAME_LOG", "1");
 
     DemoService service;
-    if (!service.start({QStringLiteral("--quiet")})) {
-        std::fprintf(stderr, "the demo service did not start: %s\n", qPrintable(service.log()));
+    if (!bench::startDemoService(service))
         return 1;
-    }
     const QByteArray address = fetch(service.linkUrl() + QStringLiteral("/"));
 
     Session session(address);

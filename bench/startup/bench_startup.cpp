@@ -11,6 +11,8 @@
 // Run inside a display (scripts/bench.sh runs it under Xvfb).
 
 #include "app_run.h"
+#include "common/bench_demo.h"
+#include "common/bench_figures.h"
 #include "demo_service.h"
 
 #include <QCoreApplication>
@@ -87,20 +89,6 @@ qint64 timeToMarker(const QString &program, const QStringList &arguments, const 
     return elapsed;
 }
 
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-QString joined(const std::vector<qint64> &values)
-{
-    QStringList out;
-    for (qint64 v : values)
-        out << QString::number(v);
-    return out.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -113,16 +101,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "needs a display (scripts/bench.sh starts one)\n");
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("VELMORA_DEMO_BIN"))
-        qputenv("VELMORA_DEMO_BIN", VELMORA_DEMO_BIN_PATH);
-    if (qEnvironmentVariableIsEmpty("VELMORA_DEMO_MEDIA_CACHE"))
-        qputenv("VELMORA_DEMO_MEDIA_CACHE", VELMORA_DEMO_MEDIA_CACHE_DIR);
 
     DemoService service;
-    if (!service.start({QStringLiteral("--quiet")})) {
-        std::fprintf(stderr, "the demo service did not start: %s\n", qPrintable(service.log()));
+    if (!bench::startDemoService(service))
         return 1;
-    }
     const QByteArray address = shell_test::fetch(service.linkUrl() + QStringLiteral("/"));
 
     QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
@@ -153,13 +135,13 @@ int main(int argc, char **argv)
     if (std::count(bare.begin(), bare.end(), -1) || std::count(home.begin(), home.end(), -1))
         return 1;
 
-    const qint64 bareMs = median(bare);
-    const qint64 homeMs = median(home);
+    const qint64 bareMs = bench::median(bare);
+    const qint64 homeMs = bench::median(home);
     std::printf("bare Qt Quick window, process start to first frame: %lld ms (median of %d: %s)\n", (long long)bareMs,
-                kRounds, qPrintable(joined(bare)));
+                kRounds, qPrintable(bench::joined(bare)));
     std::printf("application, process start to the home page's first frame with its strips laid out: %lld ms "
                 "(median of %d: %s)\n",
-                (long long)homeMs, kRounds, qPrintable(joined(home)));
+                (long long)homeMs, kRounds, qPrintable(bench::joined(home)));
     std::printf("ratio: %.2f\n", double(homeMs) / double(std::max<qint64>(bareMs, 1)));
     return 0;
 }

@@ -26,6 +26,8 @@
 #include "utils/deep_link_handler.h"
 #include "data/local/preference_store.h"
 #include "desktop_window.h"
+#include "navigation/router_model.h"
+#include "player_launch.h"
 #include "setup_locator.h"
 #include "mpv_player.h"
 #include "player/player_controller.h"
@@ -86,6 +88,7 @@ QCoro::Task<> BootstrapController::run()
         deepLinks.setRefreshUserData([users] { return users->refreshUserData(); });
         connect(&deepLinks, &DeepLinkHandler::message, this, [](const QString &text) { showVelmoraSnackbarMessage(text); });
         connect(locator().get<SplashBloc>(), &SplashBloc::readyForMain, this, [] { DeepLinkHandler::instance().markReady(); });
+        openPlayerFromEnvironment(locator().get<SplashBloc>(), qobject_cast<RouterModel *>(m_router));
         if (m_links)
             deepLinks.listenTo(m_links);
         deepLinks.init(m_startLink);
@@ -198,6 +201,7 @@ QObject *BootstrapController::createPlayerScreen(const QVariant &argument, QObje
 {
     if (!m_ready || !argument.canConvert<PlayerArgs>())
         return nullptr;
+    qCDebug(lcPlayer) << "Player screen made";
     auto *engine = new MpvPlayer(MpvPlayer::Options{}, owner);
     auto *controller = new PlayerController(argument.value<PlayerArgs>(), engine, locator().get<AppRepository>(),
                                             locator().get<VideoRepository>(), owner);

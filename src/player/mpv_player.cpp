@@ -5,12 +5,18 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <mpv/client.h>
 
 #include <clocale>
 #include <cmath>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcPlayerEngine, "velmora.player")
 
@@ -35,6 +41,8 @@ constexpr qint64 kPositionInterval = 250; // ms between position reports
 // A stream that reaches its end this far short of its duration ended early (a cut connection or
 // a broken file often ends as a plain end of file).
 constexpr qint64 kEndTolerance = 3000;
+// After a stream ends or is replaced, the wait before its freed memory goes back to the system.
+constexpr int kReleaseDelayMs = 2000;
 
 QString nodeString(const mpv_node &node)
 {
@@ -164,6 +172,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         setBuffering(m_pausedForCache);
         break;
     case MPV_EVENT_END_FILE: {
+        releaseFreedMemorySoon();
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         if (!end || end->playlist_entry_id != m_entryId)
             break; // a stream replaced before it ended
@@ -338,6 +347,23 @@ void MpvPlayer::updateSubtitleDrawing()
     setProperty("sub-visibility", bitmap ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
+void MpvPlayer::releaseFreedMemorySoon()
+{
+    // A stream's demuxer, decoders and their buffers are freed on mpv's threads, whose heaps keep
+    // the pages for themselves: stream after stream (episode after episode) the resident memory
+    // would grow though nothing is in use. Once the ended stream's parts are gone, the allocator
+    // gives its free pages back (glibc; off the interface thread, as it walks every heap).
+#if defined(__GLIBC__)
+    if (m_releasePending)
+        return;
+    m_releasePending = true;
+    QTimer::singleShot(kReleaseDelayMs, this, [this] {
+        m_releasePending = false;
+        QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    });
+#endif
+}
+
 void MpvPlayer::setPlaying(bool playing)
 {
     if (playing == m_playing)
@@ -401,6 +427,7 @@ void MpvPlayer::open(const QString &url, qint64 startMs, bool playNow)
         return;
     }
     resetStream();
+    ++m_streamSerial;
     m_loading = true;
     setBuffering(true);
     setProperty("pause", playNow ? QStringLiteral("no") : QStringLiteral("yes"));

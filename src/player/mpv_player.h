@@ -45,6 +45,8 @@ public:
     std::shared_ptr<mpv_handle> handle() const { return m_handle; }
     // Called (from any thread) once the render context exists; opens a stream asked for before.
     void renderContextReady();
+    // Counts the streams opened so far (the video item notes the first frame of each).
+    int streamSerial() const { return m_streamSerial; }
 
     void open(const QString &url, qint64 startMs, bool playNow) override;
     void play() override;
@@ -88,11 +90,14 @@ private:
     void updatePosition(qint64 ms, bool force);
     void updateSubtitleDrawing();
     void resetStream();
+    void releaseFreedMemorySoon();
 
     std::shared_ptr<mpv_handle> m_handle;
     Options m_options;
     bool m_renderReady = false;
     QStringList m_pendingOpen; // a loadfile waiting for the render context
+    int m_streamSerial = 0;
+    bool m_releasePending = false;
 
     bool m_paused = true;
     bool m_idle = true;

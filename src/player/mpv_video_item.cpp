@@ -3,13 +3,17 @@
 #include "mpv_player.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
+#include <QRunnable>
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPlayerEngine)
 
 namespace {
 
@@ -43,10 +47,13 @@ public:
     // The interface thread is blocked here: the item and the player may be read.
     void synchronize(QQuickFramebufferObject *) override
     {
-        if (m_handle || !m_item->mpvPlayer())
-            return;
-        m_player = m_item->mpvPlayer();
-        m_handle = m_player->handle();
+        m_window = m_item->window();
+        if (!m_handle && m_item->mpvPlayer()) {
+            m_player = m_item->mpvPlayer();
+            m_handle = m_player->handle();
+        }
+        if (m_player && m_player == m_item->mpvPlayer())
+            m_stream = m_player->streamSerial();
     }
 
     void render() override
@@ -55,6 +62,12 @@ public:
             return;
         if (!m_context && !createContext())
             return;
+        // A picture of a stream whose first one is still to come (mpv marks the first picture
+        // shown while paused as a redraw: any picture counts).
+        mpv_render_frame_info next{};
+        mpv_render_param info{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next};
+        const bool firstOfStream = m_stream != m_shownStream && mpv_render_context_get_info(m_context, info) >= 0
+            && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT);
         QOpenGLFramebufferObject *target = framebufferObject();
         mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(), 0};
         int flipY = 0;
@@ -63,6 +76,13 @@ public:
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_render(m_context, params);
         QQuickOpenGLUtils::resetOpenGLState();
+        if (firstOfStream) {
+            m_shownStream = m_stream;
+            // Said once the window has put the frame on screen (bench_first_frame waits for it).
+            if (m_window)
+                m_window->scheduleRenderJob(QRunnable::create([] { qCDebug(lcPlayerEngine) << "First video frame shown"; }),
+                                            QQuickWindow::AfterSwapStage);
+        }
         QPointer<MpvVideoItem> item(m_item);
         QMetaObject::invokeMethod(qApp, [item] {
             if (item)
@@ -101,6 +121,9 @@ private:
     MpvVideoItem *m_item;
     QPointer<MpvVideoItem> m_itemRef{m_item};
     QPointer<MpvPlayer> m_player;
+    QQuickWindow *m_window = nullptr;
+    int m_stream = 0;      // the player's stream at the last synchronisation
+    int m_shownStream = 0; // the last stream whose first frame was drawn
     std::shared_ptr<mpv_handle> m_handle;
     mpv_render_context *m_context = nullptr;
 };

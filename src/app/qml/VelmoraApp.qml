@@ -58,9 +58,17 @@ Rectangle {
         id: playerPage
         Loader {
             id: playerLoader
+            // One player for the visit, made once from the route's argument when the page opens:
+            // a binding would make another (with its own mpv) at every change of location, the
+            // first already when the router reports the push it has just shown.
+            property QtObject controller: null
+            property bool opened: false
+            Component.onCompleted: {
+                controller = app.frames.createPlayerScreen(app.router.argument, playerLoader)
+                opened = true
+            }
             // Without its arguments the player has nothing to open: the stand-in page shows.
-            readonly property QtObject controller: app.frames.createPlayerScreen(app.router.argument, playerLoader)
-            sourceComponent: controller ? playerScreen : windowPage
+            sourceComponent: !opened ? null : controller ? playerScreen : windowPage
             Component {
                 id: playerScreen
                 PlayerScreen {

@@ -1,13 +1,16 @@
 // The player of the real application against the demo service, reached as a subscriber does who
 // stopped a film part-way: the title page (the header's search, the first result), its
-// "continue watching" button, the film playing from where it stopped; and the film whose stream
-// breaks off, with the player's message. Screenshots ("player_…") are kept in the build folder.
+// "continue watching" button, the film playing from where it stopped; the film whose stream
+// breaks off, with the player's message; and the player opened straight away by the developers'
+// launch option, one player for the visit. Screenshots ("player_…") are kept in the build folder.
 
 #include "app_run.h"
 #include "data/local/database/velmora_database.h"
 #include "data/local/database/watch_dao.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <memory>
 
@@ -130,6 +133,31 @@ private Q_SLOTS:
                 && !inkRuns(i, QRect(200, 300, 880, 120), Qt::Horizontal, 20).isEmpty();
         });
         QVERIFY2(!filmShows(message) && !inkRuns(message, QRect(200, 300, 880, 120), Qt::Horizontal, 20).isEmpty(), "no message");
+    }
+
+    // The developer's launch option opens the player on a file by itself; the visit makes one
+    // player (one mpv), however often the location is reported, and its first frame is logged.
+    void launchOptionOpensOnePlayer()
+    {
+        const QString film = QDir(qEnvironmentVariable("VELMORA_DEMO_MEDIA_CACHE")).filePath(QStringLiteral("film-480p-x264.mkv"));
+        QVERIFY2(QFileInfo::exists(film), qPrintable(film));
+        const QByteArray text = fetch(m_service.linkUrl() + QStringLiteral("/"));
+        qputenv("VELMORA_OPEN_PLAYER", film.toUtf8());
+        qputenv("QT_LOGGING_RULES", "velmora.player.debug=true");
+        m_run = std::make_unique<AppRun>(text, QJsonObject{}, false, QProcess::SeparateChannels);
+        qunsetenv("VELMORA_OPEN_PLAYER");
+        qunsetenv("QT_LOGGING_RULES");
+        QVERIFY(m_run->started());
+        QByteArray log;
+        const auto read = [&] { log += m_run->process().readAllStandardError(); };
+        QVERIFY2(QTest::qWaitFor([&] { read(); return log.contains("First video frame shown"); }, 120000), log.right(2000).constData());
+        QTest::qWait(2000);
+        read();
+        QCOMPARE(log.count("Opening the player"), 1);
+        QCOMPARE(log.count("Player screen made"), 1);
+        QCOMPARE(log.count("First video frame shown"), 1);
+        const QImage playing = m_run->shootUntil(QStringLiteral("player_launch_option"), 60000, filmShows);
+        QVERIFY2(filmShows(playing), "no frame of the film in the window");
     }
 };
 
