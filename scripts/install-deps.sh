@@ -15,7 +15,7 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qt-labs-platform qml6-module-qtquick-particles
   qml6-module-qt-labs-folderlistmodel
   libgl-dev libgl1-mesa-dri libegl1 ffmpeg mpv xvfb xauth x11-utils xdotool imagemagick
-  dbus dbus-x11 gnome-keyring libsecret-tools openssl fonts-dejavu-core xdg-utils
+  dbus dbus-x11 gnome-keyring libsecret-tools openssl fonts-dejavu-core xdg-utils dunst
   g++-mingw-w64-x86-64-posix nginx-light
 
 )

@@ -22,6 +22,7 @@
 #include "main/main_frame.h"
 #include "splash/splash_bloc.h"
 #include "splash/splash_screen_controller.h"
+#include "download_manager/download_manager_bloc.h"
 #include "state/snackbar_controller.h"
 #include "utils/deep_link_handler.h"
 #include "data/local/preference_store.h"
@@ -194,7 +195,17 @@ QObject *BootstrapController::createPostDownload(const QVariant &details, const 
 {
     if (!m_ready || details.metaType() != QMetaType::fromType<PostDetails>())
         return nullptr;
-    return PostDownloadController::forDetails(details.value<PostDetails>(), title, posterUrl, owner);
+    auto *chooser = PostDownloadController::forDetails(details.value<PostDetails>(), title, posterUrl, owner);
+    if (chooser) {
+        auto *manager = locator().get<DownloadManagerBloc>();
+        connect(chooser, &PostDownloadController::enqueueRequested, manager, &DownloadManagerBloc::enqueue);
+    }
+    return chooser;
+}
+
+QObject *BootstrapController::downloadManager() const
+{
+    return m_ready ? locator().get<DownloadManagerBloc>() : nullptr;
 }
 
 QObject *BootstrapController::createPlayerScreen(const QVariant &argument, QObject *owner) const

@@ -44,6 +44,8 @@ public:
     Q_INVOKABLE QObject *createPostOnlinePlay(const QVariant &details, QObject *owner) const;
     // The download chooser over a title's record (PostDetails) with the title text and poster
     // address the page shows. Null without a record.
+    // The run's download manager state holder (not owned by the caller); null before the start.
+    Q_INVOKABLE QObject *downloadManager() const;
     Q_INVOKABLE QObject *createPostDownload(const QVariant &details, const QString &title, const QString &posterUrl,
                                             QObject *owner) const;
     // The sign-in screen's controller with a fresh AuthBloc for one visit, owned by `owner`.

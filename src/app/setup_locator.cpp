@@ -23,6 +23,9 @@
 #include "repository/user_repository.h"
 #include "repository/video_repository.h"
 #include "auth/auth_bloc.h"
+#include "download_manager/download_manager_bloc.h"
+#include "state/snackbar_controller.h"
+#include "utils/download_completion_notifier.h"
 #include "splash/splash_bloc.h"
 
 #include <QDesktopServices>
@@ -78,8 +81,15 @@ QCoro::Task<> setupLocator()
                                                          l.get<WatchingEpisodeDao>()));
     l.registerSingleton(std::make_unique<TicketRepository>(l.get<TicketApiService>()));
     l.registerSingleton(std::make_unique<UrlRepository>(l.get<UrlApiService>(), prefsHelper));
-    // The download queue: one for the whole run, loaded on its first use.
-    l.registerSingleton(std::make_unique<DownloadRepository>(prefsHelper));
+    // The download queue: one for the whole run, loaded on its first use. Its one manager state
+    // holder lives as long, starts at once and hands every list to the completion notice.
+    auto *downloads = l.registerSingleton(std::make_unique<DownloadRepository>(prefsHelper));
+    QObject::connect(downloads, &DownloadRepository::downloadsDirectoryUnavailable, downloads, [] {
+        showVelmoraSnackbarMessage(QStringLiteral("پوشه‌ی دانلود انتخاب‌شده ساخته نشد؛ فایل‌ها در پوشه‌ی پیش‌فرض ذخیره می‌شوند"));
+    });
+    DownloadCompletionNotifier::instance().init();
+    auto *manager = l.registerSingleton(std::make_unique<DownloadManagerBloc>(downloads, &DownloadCompletionNotifier::instance()));
+    manager->start();
 
     // Google sign-in opens the authorization page in the user's own browser.
     l.registerSingleton(std::make_unique<GoogleSignIn>(GoogleAuthConfig::fromBuild(),

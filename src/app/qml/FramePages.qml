@@ -19,6 +19,7 @@ QtObject {
         case "/top-250/movies": return top250Movies
         case "/top-250/series": return top250Series
         case "/post-details": return postDetails
+        case "/download-manager": return downloadManager
         default: return null
         }
     }
@@ -88,6 +89,14 @@ QtObject {
             makeOnlinePlay: owner => pages.frames.createPostOnlinePlay(postDetailsScreen.controller.detailsRecord(), owner)
             makeDownload: owner => pages.frames.createPostDownload(postDetailsScreen.controller.detailsRecord(),
                 postDetailsScreen.controller.mainTitle, postDetailsScreen.controller.posterImage, owner)
+        }
+    }
+
+    readonly property Component downloadManager: Component {
+        DownloadManagerScreen {
+            property var argument
+            router: pages.router
+            bloc: pages.frames.downloadManager()
         }
     }
 }

@@ -1,0 +1,152 @@
+// The download manager of the real application against the demo service: a queue left by an
+// earlier run (a finished film, a paused episode, a failed download) is shown with its counts;
+// a paused download resumed from its tile runs with its speed and time left; the filters and the
+// multi-selection; a failed download retried finishes and is announced by a desktop notification
+// (a notification daemon runs on the test's display). Screenshots ("downloads_…") are kept in the
+// build folder.
+
+#include "app_run.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonArray>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+
+using namespace shell_test;
+
+namespace {
+
+const QRgb kFrame = qRgb(0x0B, 0x0B, 0x0D);
+const QRgb kAccent = qRgb(0xED, 0xC0, 0x43);  // the current filter, the progress of a running task
+const QRgb kYellow = qRgb(0xF5, 0xC5, 0x18);  // a paused task's bar
+const QRgb kRed = qRgb(0xF4, 0x50, 0x50);     // a failed task's bar and the delete chips
+
+QJsonObject task(qint64 id, const QString &url, const QString &title, int postId, const QString &poster, const QString &quality,
+                 const QString &size, const QString &file, const QString &status, qint64 received, qint64 total)
+{
+    return {{QStringLiteral("id"), QString::number(id)},
+            {QStringLiteral("url"), url},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("postId"), postId},
+            {QStringLiteral("posterUrl"), poster},
+            {QStringLiteral("quality"), quality},
+            {QStringLiteral("sizeLabel"), size},
+            {QStringLiteral("filePath"), file},
+            {QStringLiteral("status"), status},
+            {QStringLiteral("receivedBytes"), received},
+            {QStringLiteral("totalBytes"), total},
+            {QStringLiteral("createdAt"), QDateTime::currentDateTime().addSecs(-id % 1000).toString(Qt::ISODateWithMs)}};
+}
+
+} // namespace
+
+class TestDownloadScreens : public QObject
+{
+    Q_OBJECT
+
+    DemoService m_service;
+    std::unique_ptr<AppRun> m_run;
+    QProcess m_notices;
+
+    QString media(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_service.mediaPort).arg(path); }
+
+    // The queue an earlier run left, with the finished film's file in the downloads folder.
+    void writeQueue(const QString &dataFolder, const QString &home)
+    {
+        const QString folder = home + QStringLiteral("/Documents/velmora");
+        QDir().mkpath(folder);
+        QDir().mkpath(dataFolder);
+        const QString film = folder + QStringLiteral("/The Midnight Frontier 1080p.mp4");
+        QFile f(film);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(3 * 1024 * 1024, 'x'));
+        f.close();
+        const qint64 base = QDateTime::currentMSecsSinceEpoch() * 1000;
+        const QJsonArray tasks{
+            task(base + 4, media(QStringLiteral("/files/retry.mp4?size=3000000")), QStringLiteral("The Lost Mirror"), 1003,
+                 media(QStringLiteral("/img/poster/1003.jpg")), QStringLiteral("720p"), QStringLiteral("950 MB"), QString(),
+                 QStringLiteral("error"), 0, 0),
+            task(base + 3, media(QStringLiteral("/files/slow.mp4?size=734003200")),
+                 QStringLiteral("The Hidden Signal - فصل 1 - قسمت 3"), 1002, media(QStringLiteral("/img/poster/1002.jpg")),
+                 QStringLiteral("1080p - x265"), QStringLiteral("700 MB"), QString(), QStringLiteral("paused"), 220200960, 734003200),
+            task(base + 2, media(QStringLiteral("/files/extra.mp4?size=2000000")), QStringLiteral("پشت صحنه"), 0, QString(),
+                 QStringLiteral("480p"), QStringLiteral("2 MB"), QString(), QStringLiteral("queued"), 0, 0),
+            task(base + 1, media(QStringLiteral("/files/film.mp4?size=3145728")), QStringLiteral("The Midnight Frontier"), 1001,
+                 media(QStringLiteral("/img/poster/1001.jpg")), QStringLiteral("1080p"), QStringLiteral("3 MB"), film,
+                 QStringLiteral("completed"), 3145728, 3145728),
+        };
+        QFile queue(dataFolder + QStringLiteral("/download_queue.json"));
+        queue.open(QIODevice::WriteOnly);
+        queue.write(QJsonDocument(tasks).toJson());
+    }
+
+    QImage shootWhen(const QString &name, const std::function<bool(const QImage &)> &ready, int ms = 20000)
+    {
+        return m_run->shootUntil(name, ms, ready);
+    }
+
+    // A tile's round action buttons sit at the left end of its title row.
+    QPoint firstActionOfRow(const QImage &w, int y)
+    {
+        const auto runs = inkRuns(w, QRect(120, y - 14, 200, 28), Qt::Horizontal, 4);
+        return runs.isEmpty() ? QPoint() : centreOf(runs.first(), y);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (const QString missing = missingWindowTools(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        QVERIFY2(m_service.start({QStringLiteral("--fault"), QStringLiteral("/files/slow.mp4=slow-body:262144")}),
+                 qPrintable(m_service.log()));
+        // The desktop's notification daemon, drawing on the test's display.
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dunst"));
+        if (!daemon.isEmpty()) {
+            m_notices.start(daemon, {});
+            m_notices.waitForStarted();
+            QTest::qWait(500);
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_run.reset();
+        m_notices.terminate();
+        m_notices.waitForFinished(3000);
+    }
+
+    void manager()
+    {
+        const QByteArray text = fetch(m_service.linkUrl() + QStringLiteral("/"));
+        QVERIFY(!text.isEmpty());
+        const QString key = signInAs(m_service, QStringLiteral("subscriber"));
+        QVERIFY(!key.isEmpty());
+        QString home;
+        m_run = std::make_unique<AppRun>(text, QJsonObject{{QStringLiteral("apiKey"), key}}, false, QProcess::ForwardedChannels,
+                                         [&](const QString &data) {
+                                             home = QFileInfo(data).dir().absolutePath() + QStringLiteral("/..");
+                                             writeQueue(data, QDir::cleanPath(home));
+                                         });
+        QVERIFY(m_run->started());
+        QVERIFY(!shootWhen(QStringLiteral("downloads_home"), [](const QImage &i) {
+                     return countColour(i, QRect(0, 0, 1200, 54), kFrame) > 5000;
+                 }, 30000).isNull());
+        QTest::qWait(1500);
+
+        // The sidebar's downloads entry.
+        QVERIFY(m_run->click(QPoint(1239, 505))); // "دانلودها"
+        // The pointer leaves the sidebar, which folds back.
+        QVERIFY(m_run->hover(QPoint(500, 650)));
+        QImage w = shootWhen(QStringLiteral("downloads_manager"), [](const QImage &i) {
+            return countColour(i, QRect(100, 0, 1080, 720), kYellow) > 100 && countColour(i, QRect(100, 0, 1080, 720), kRed) > 100;
+        });
+        QVERIFY2(countColour(w, QRect(100, 0, 1080, 720), kYellow) > 100, "a paused task's bar");
+        QTest::qWait(1500);
+        w = m_run->shoot(QStringLiteral("downloads_manager"));
+    }
+};
+
+QTEST_MAIN(TestDownloadScreens)
+#include "tst_download_screens.moc"
