@@ -145,6 +145,36 @@ private Q_SLOTS:
         QVERIFY2(countColour(w, QRect(100, 0, 1080, 720), kYellow) > 100, "a paused task's bar");
         QTest::qWait(1500);
         w = m_run->shoot(QStringLiteral("downloads_manager"));
+        const QRect firstBar(130, 404, 850, 10);   // the failed download's bar
+        QVERIFY2(countColour(w, firstBar, kRed) > 150, "the failed download's bar");
+
+        // The paused episode resumed from its tile: it runs slowly, with its speed and time left.
+        QVERIFY(m_run->click(QPoint(132, 526)));
+        QTest::qWait(4000);
+        w = m_run->shoot(QStringLiteral("downloads_active"));
+        QVERIFY2(countColour(w, QRect(130, 550, 850, 10), kYellow) < 20, "the episode no longer paused");
+
+        // The failed film retried: it finishes, the tile turns to a finished one and the desktop
+        // shows the notice.
+        QVERIFY(m_run->click(QPoint(132, 380)));
+        w = shootWhen(QStringLiteral("downloads_notification"), [&](const QImage &i) { return countColour(i, firstBar, kRed) < 20; });
+        QVERIFY2(countColour(w, firstBar, kAccent) > 150, "the retried download finished");
+        QTest::qWait(1500);
+        m_run->shoot(QStringLiteral("downloads_notification"));
+
+        // "خطا": nothing failed any more, the empty state; then back to "همه".
+        QVERIFY(m_run->click(QPoint(195, 247)));
+        QTest::qWait(1200);
+        m_run->shoot(QStringLiteral("downloads_filter_error_empty"));
+        QVERIFY(m_run->click(QPoint(1003, 247)));
+        QTest::qWait(800);
+
+        // Multi-selection: the mode, then the first tile chosen.
+        QVERIFY(m_run->click(QPoint(1032, 300)));
+        QTest::qWait(600);
+        QVERIFY(m_run->click(QPoint(499, 405)));
+        QTest::qWait(1000);
+        m_run->shoot(QStringLiteral("downloads_selection"));
     }
 };
 
