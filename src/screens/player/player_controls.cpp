@@ -178,6 +178,15 @@ void PlayerControls::pointerActivity()
         m_autoHide.start();
 }
 
+void PlayerControls::pointerAt(double x, double y)
+{
+    const QPointF at(x, y);
+    if (at == m_pointer)
+        return;
+    m_pointer = at;
+    pointerActivity();
+}
+
 void PlayerControls::togglePlayPause()
 {
     if (m_locked)

@@ -8,6 +8,7 @@
 // activity; every rule lives here.
 
 #include <QObject>
+#include <QPointF>
 #include <QRectF>
 #include <QStringList>
 #include <QTimer>
@@ -96,6 +97,9 @@ public:
 
     // Pointer movement, hover, entry, and the keys that count as such.
     Q_INVOKABLE void pointerActivity();
+    // The pointer reported at a point of the view: activity only when it moved (the scene repeats
+    // hover reports of a resting pointer while the video draws).
+    Q_INVOKABLE void pointerAt(double x, double y);
     Q_INVOKABLE void togglePlayPause();
     // A double tap on the video: full screen on or off, unless locked.
     Q_INVOKABLE void doubleTap();
@@ -151,4 +155,5 @@ private:
     int m_mode = FitInside;
     QString m_modeText;
     QString m_menu;
+    QPointF m_pointer{-1, -1};
 };

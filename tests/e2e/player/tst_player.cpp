@@ -656,6 +656,14 @@ private Q_SLOTS:
         QVERIFY(!controls.cursorVisible());
         controls.pointerActivity();
         QVERIFY(controls.controlsVisible() && controls.cursorVisible());
+        // A resting pointer reported again and again is no activity; a moved one is.
+        controls.pointerAt(10, 10);
+        QVERIFY(waitUntil([&] {
+            controls.pointerAt(10, 10);
+            return !controls.controlsVisible();
+        }, 5000));
+        controls.pointerAt(11, 10);
+        QVERIFY(controls.controlsVisible());
 
         controls.toggleSettings();
         QVERIFY(controls.key(Qt::Key_Space));
