@@ -117,6 +117,7 @@ class TestPlayerScreens : public QObject
 
     DemoService m_service;
     std::unique_ptr<AppRun> m_run;
+    QString m_key;
 
     // The application signed in as the subscriber, its history holding one stopped film (or an
     // episode: season, episode and type of a series).
@@ -124,13 +125,16 @@ class TestPlayerScreens : public QObject
     {
         const QByteArray text = fetch(m_service.linkUrl() + QStringLiteral("/"));
         QVERIFY(!text.isEmpty());
-        const QString key = signInSubscriber(m_service);
+        // One sign-in for the whole run: the account's device list stays within its limit.
+        if (m_key.isEmpty())
+            m_key = signInSubscriber(m_service);
+        const QString key = m_key;
         QVERIFY(!key.isEmpty());
         const bool film = season < 0;
         const auto stored = [=](const QString &folder) {
             const auto db = VelmoraDatabase::open(folder + QStringLiteral("/velmora.db"));
-            WatchDao(db.get()).insert(WatchData{.id = postId, .type = type, .quality = film ? QStringLiteral("480p WEB-DL") : QString(),
-                                                .qualityCode = film ? QStringLiteral("480p-x264") : QString(), .time = stoppedAtMs,
+            WatchDao(db.get()).insert(WatchData{.id = postId, .type = type, .quality = film ? QStringLiteral("480p WEB-DL") : QStringLiteral(""),
+                                                .qualityCode = film ? QStringLiteral("480p-x264") : QStringLiteral(""), .time = stoppedAtMs,
                                                 .duration = (film ? 90 : 35) * 60 * 1000, .season = season, .episode = film ? -1 : episode,
                                                 .updatedAt = QDateTime::currentMSecsSinceEpoch(), .isSavedRemotely = true});
         };
@@ -312,14 +316,15 @@ private Q_SLOTS:
         QImage w = m_run->shootUntil(QStringLiteral("player_series"), 90000, [](const QImage &i) { return countNear(i, QRect(0, 0, 1280, 720), kFilmGround) > 60000; });
         w = withControls(QStringLiteral("player_controls_series"));
         QVERIFY2(allButtons(w).size() >= 10, "the control bar with the episode buttons");
-        QVERIFY2(whitePixels(w, QRect(70, 48, 500, 24)) + countNear(w, QRect(70, 48, 500, 24), qRgb(0xC8, 0xC8, 0xD0)) > 40,
+        QVERIFY2(!inkRuns(w, QRect(70, 50, 500, 12), Qt::Horizontal, 12).isEmpty(),
                  "the season and episode line");
         // The episodes button: the first of the right group.
         QVERIFY(m_run->click(centreOf(rightButtons(w).first(), kButtonY)));
-        w = m_run->shootUntil(QStringLiteral("player_seasons_modal"), 10000, [](const QImage &i) {
-            return countNear(i, QRect(300, 100, 680, 500), qRgb(20, 18, 23)) > 20000;
-        });
-        QVERIFY2(countNear(w, QRect(300, 100, 680, 500), qRgb(20, 18, 23)) > 20000, "the seasons modal");
+        // The modal over the blurred player: the current episode's tile framed in the accent colour.
+        const QRect modal(340, 80, 600, 560);
+        w = m_run->shootUntil(QStringLiteral("player_seasons_modal"), 10000,
+                              [&](const QImage &i) { return countColour(i, modal, kAccent) > 40; });
+        QVERIFY2(countColour(w, modal, kAccent) > 40, "the seasons modal with the current episode");
     }
 };
 
