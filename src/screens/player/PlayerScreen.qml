@@ -560,6 +560,15 @@ Rectangle {
         id: menu
         controls: screen.controls
     }
+    // The keys come back to the player when a menu or the seasons modal closes.
+    Connections {
+        target: menu
+        function onClosed() { screen.forceActiveFocus() }
+    }
+    Connections {
+        target: seasons
+        function onClosed() { screen.forceActiveFocus() }
+    }
     function openMenu(name, button) {
         menu.anchorItem = button
         screen.controls.openMenu(name)
@@ -568,8 +577,13 @@ Rectangle {
     FileDialog {
         id: subtitleFile
         title: "بارگذاری زیرنویس"
-        nameFilters: ["زیرنویس (*.srt *.ass *.ssa *.vtt *.sub)", "همه فایل ها (*)"]
-        onAccepted: screen.controller.loadSubtitleFile(selectedFile.toString())
+        currentFolder: screen.controls ? screen.controls.subtitleFolder() : ""
+        nameFilters: ["SRT, ASS, VTT (*.srt *.ass *.ssa *.vtt *.sub)", "همه فایل ها (*)"]
+        onAccepted: {
+            screen.controller.loadSubtitleFile(selectedFile.toString())
+            screen.forceActiveFocus()
+        }
+        onRejected: screen.forceActiveFocus()
     }
     Connections {
         target: screen.controls
@@ -639,11 +653,16 @@ Rectangle {
         if (screen.controls && screen.controls.key(event.key))
             event.accepted = true
     }
-    Keys.onEscapePressed: controller.leave()
+    // Escape leaves the player, unless it is meant for the file chooser over it.
+    Keys.onEscapePressed: if (!subtitleFile.visible) controller.leave()
 
     Connections {
         target: screen.controller
-        function onLeaveReady() { screen.router.pop() }
+        function onLeaveReady() {
+            subtitleFile.close()
+            seasons.close()
+            screen.router.pop()
+        }
     }
     Component.onCompleted: screen.forceActiveFocus()
     Component.onDestruction: {

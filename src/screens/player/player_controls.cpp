@@ -5,6 +5,7 @@
 #include "player_texts.h"
 #include "player_settings/player_settings.h"
 
+#include <QStandardPaths>
 #include <QtMath>
 
 namespace {
@@ -356,6 +357,11 @@ void PlayerControls::closeMenu(bool resume)
 QRectF PlayerControls::menuRect(const QRectF &button, const QSizeF &content, const QSizeF &window)
 {
     return player_menus::menuRect(button, content, window);
+}
+
+QUrl PlayerControls::subtitleFolder()
+{
+    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
 }
 
 QRectF PlayerControls::pictureRect(double viewWidth, double viewHeight) const

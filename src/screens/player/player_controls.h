@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 class PlayerController;
 struct MenuRows;
@@ -125,6 +126,8 @@ public:
     Q_INVOKABLE void chooseMenuRow(int row);
     // Where a menu of this content size opens over its button (window coordinates).
     Q_INVOKABLE static QRectF menuRect(const QRectF &button, const QSizeF &content, const QSizeF &window);
+    // Where the subtitle file chooser opens: the user's home folder.
+    Q_INVOKABLE static QUrl subtitleFolder();
     // Where the picture lies in the view in the current picture mode.
     Q_INVOKABLE QRectF pictureRect(double viewWidth, double viewHeight) const;
     // Keys of the player view (Qt::Key values); true when handled.

@@ -258,6 +258,24 @@ private Q_SLOTS:
         menuShowsAndCloses(QStringLiteral("player_menu_audio"), right.at(2));
         menuShowsAndCloses(QStringLiteral("player_menu_quality"), right.at(3));
 
+        // "بارگذاری از دستگاه", the subtitle menu's last row: the system's file chooser over the
+        // player; Escape keeps the player, its cancel button closes it.
+        withControls(QStringLiteral("player_subtitle_file_before"));
+        QVERIFY(m_run->click(centreOf(right.at(1), kButtonY)));
+        QTest::qWait(800);
+        QVERIFY(m_run->click(centreOf(right.at(1), 630)));
+        w = m_run->shootUntil(QStringLiteral("player_subtitle_file_chooser"), 15000,
+                              [](const QImage &i) { return whitePixels(i, QRect(340, 160, 600, 400)) > 60000; });
+        QVERIFY2(whitePixels(w, QRect(340, 160, 600, 400)) > 60000, "the file chooser over the player");
+        QVERIFY(m_run->key(QStringLiteral("Escape")));
+        QTest::qWait(1500);
+        QVERIFY2(whitePixels(m_run->shoot(QStringLiteral("player_subtitle_file_escape")), QRect(340, 160, 600, 400)) > 60000,
+                 "Escape left the player under the chooser");
+        // The chooser's buttons: its lowest row of light boxes; cancel is the left one.
+        QVERIFY(m_run->click(QPoint(410, 531)));
+        w = m_run->shootUntil(QStringLiteral("player_subtitle_file_closed"), 15000, filmShows);
+        QVERIFY2(filmShows(w), "the player after the chooser");
+
         // The settings panel: 433 wide at the right edge, its chips and sliders.
         withControls(QStringLiteral("player_settings_before"));
         QVERIFY(m_run->click(centreOf(right.at(4), kButtonY)));
