@@ -253,6 +253,15 @@ private Q_SLOTS:
         const auto times = inkRuns(w, QRect(0, 634, 1280, 20), Qt::Horizontal, 12);
         QVERIFY2(times.size() >= 2 && times.first().second < 120 && times.last().first > 1160, "the progress row");
 
+        // Hovering the progress bar thickens it and shows the time at the pointer above it.
+        m_run->hover(QPoint(640, 644));
+        QTest::qWait(150);
+        m_run->hover(QPoint(642, 644));
+        w = m_run->shootUntil(QStringLiteral("player_progress_hover"), 10000,
+                              [](const QImage &i) { return countColour(i, QRect(560, 596, 160, 36), qRgb(0x2B, 0x2B, 0x2B)) > 150; });
+        QVERIFY2(countColour(w, QRect(560, 596, 160, 36), qRgb(0x2B, 0x2B, 0x2B)) > 150, "the hover time above the bar");
+        QVERIFY2(!inkRuns(w, QRect(600, 604, 90, 16), Qt::Horizontal, 4).isEmpty(), "the hover time's text");
+
         menuShowsAndCloses(QStringLiteral("player_menu_speed"), right.at(0));
         menuShowsAndCloses(QStringLiteral("player_menu_subtitles"), right.at(1));
         menuShowsAndCloses(QStringLiteral("player_menu_audio"), right.at(2));
