@@ -345,6 +345,17 @@ private Q_SLOTS:
         QVERIFY2(allButtons(w).size() >= 10, "the control bar with the episode buttons");
         QVERIFY2(!inkRuns(w, QRect(70, 50, 500, 12), Qt::Horizontal, 12).isEmpty(),
                  "the season and episode line");
+        // Sought into the episode's last five minutes: "پخش قسمت بعد" above the progress row, at
+        // the right, and the controls stay.
+        QVERIFY(m_run->click(QPoint(1150, 644)));
+        const QRect nextButton(960, 570, 300, 56);
+        w = m_run->shootUntil(QStringLiteral("player_next_episode"), 20000,
+                              [&](const QImage &i) { return countNear(i, nextButton, qRgb(0xDA, 0xDA, 0xE0)) > 400; });
+        QVERIFY2(countNear(w, nextButton, qRgb(0xDA, 0xDA, 0xE0)) > 400, "the next-episode button");
+        QTest::qWait(6000);
+        w = m_run->shoot(QStringLiteral("player_next_episode_stays"));
+        QVERIFY2(allButtons(w).size() >= 10, "the controls stay while the next-episode button shows");
+
         // The episodes button: the first of the right group.
         QVERIFY(m_run->click(centreOf(rightButtons(w).first(), kButtonY)));
         // The modal over the blurred player: the current episode's tile framed in the accent colour.
