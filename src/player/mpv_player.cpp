@@ -35,6 +35,7 @@ enum Observed : uint64_t {
     kAid,
     kSid,
     kSubText,
+    kAspect,
 };
 
 constexpr qint64 kPositionInterval = 250; // ms between position reports
@@ -115,6 +116,7 @@ MpvPlayer::MpvPlayer(Options options, QObject *parent)
     mpv_observe_property(raw, kAid, "aid", MPV_FORMAT_STRING);
     mpv_observe_property(raw, kSid, "sid", MPV_FORMAT_STRING);
     mpv_observe_property(raw, kSubText, "sub-text", MPV_FORMAT_STRING);
+    mpv_observe_property(raw, kAspect, "video-params/aspect", MPV_FORMAT_DOUBLE);
     // The callback runs on one of mpv's threads: it only queues a drain on this object's thread.
     mpv_set_wakeup_callback(raw, [](void *data) {
         auto *player = static_cast<MpvPlayer *>(data);
@@ -240,6 +242,14 @@ void MpvPlayer::handleEvent(const mpv_event &event)
                 Q_EMIT rateChanged(m_rate);
             }
             break;
+        case kAspect: {
+            const double aspect = prop->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(prop->data) : 0.0;
+            if (aspect != m_aspect) {
+                m_aspect = aspect > 0 ? aspect : 0.0;
+                Q_EMIT videoAspectChanged(m_aspect);
+            }
+            break;
+        }
         case kPausedForCache:
             m_pausedForCache = prop->format == MPV_FORMAT_FLAG && *static_cast<int *>(prop->data) != 0;
             setBuffering(m_loading || m_pausedForCache);
@@ -482,6 +492,11 @@ void MpvPlayer::setRate(double rate)
 void MpvPlayer::setVolume(int volume)
 {
     setProperty("volume", QString::number(qBound(0, volume, 100)));
+}
+
+void MpvPlayer::setKeepAspect(bool keep)
+{
+    setProperty("keepaspect", keep ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 void MpvPlayer::setAudioTrack(const QString &id)

@@ -59,6 +59,7 @@ public:
     void setAudioTrack(const QString &id) override;
     void setSubtitleTrack(const QString &id) override;
     void addSubtitleFile(const QString &fileOrUri, const QString &title) override;
+    void setKeepAspect(bool keep) override;
     // Ends playback and releases the stream; the handle goes with the last render context.
     void dispose();
 
@@ -73,6 +74,7 @@ public:
     QString currentAudioTrack() const override { return m_aid; }
     QString currentSubtitleTrack() const override { return m_sid; }
     QStringList subtitleLines() const override { return m_lines; }
+    double videoAspect() const override { return m_aspect; }
     // Whether mpv itself draws subtitles now (only for a bitmap track).
     bool drawsSubtitles() const { return m_mpvDrawsSubtitles; }
 
@@ -114,6 +116,7 @@ private:
     QString m_aid = QStringLiteral("auto");
     QString m_sid = QStringLiteral("auto");
     QStringList m_lines;
+    double m_aspect = 0;
     bool m_mpvDrawsSubtitles = false;
     qint64 m_entryId = -1; // playlist entry of the stream now loaded
     std::unique_ptr<QTemporaryDir> m_subtitleCopies; // UTF-8 copies of loaded subtitle files

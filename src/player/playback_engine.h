@@ -57,6 +57,8 @@ public:
     virtual void setSubtitleTrack(const QString &id) = 0;
     // A subtitle file (local path or file URI) added as a track and selected.
     virtual void addSubtitleFile(const QString &fileOrUri, const QString &title) = 0;
+    // Whether the picture keeps its proportions inside the video view (off: stretched to it).
+    virtual void setKeepAspect(bool keep) = 0;
 
     virtual qint64 position() const = 0;
     virtual qint64 duration() const = 0;
@@ -70,6 +72,8 @@ public:
     virtual QString currentAudioTrack() const = 0;
     virtual QString currentSubtitleTrack() const = 0;
     virtual QStringList subtitleLines() const = 0;
+    // The picture's display width over its height; 0 before the stream shows one.
+    virtual double videoAspect() const = 0;
 
 Q_SIGNALS:
     void playingChanged(bool playing);
@@ -85,6 +89,7 @@ Q_SIGNALS:
     void currentTracksChanged();
     void subtitleLinesChanged(const QStringList &lines);
     void rateChanged(double rate);
+    void videoAspectChanged(double aspect);
 };
 
 Q_DECLARE_METATYPE(PlayerTrack)

@@ -1,6 +1,10 @@
 #include "player_controller.h"
 
+#include "player/player_controls.h"
+#include "player/player_menus.h"
 #include "player/player_texts.h"
+#include "player_settings/player_settings.h"
+#include "stream_choice/stream_choice_controller.h"
 
 #include "common/logging.h"
 #include "data/local/temp_db.h"
@@ -31,15 +35,6 @@ QList<PlayerTrack> usableOf(const QList<PlayerTrack> &tracks)
             out << t;
     }
     return out;
-}
-
-int currentIndex(const QList<PlayerTrack> &tracks, const QString &current)
-{
-    for (int i = 0; i < tracks.size(); ++i) {
-        if (current == QLatin1String("auto") ? tracks[i].isDefault : tracks[i].id == current)
-            return i;
-    }
-    return -1;
 }
 
 QVariantList trackList(const QList<PlayerTrack> &tracks)
@@ -82,7 +77,7 @@ const SeriesDownloadBox *seasonBox(const PostDetails &post, int season)
 PlayerController::PlayerController(PlayerArgs args, PlaybackEngine *engine, AppRepository *app,
                                    VideoRepository *videos, QObject *parent)
     : QObject(parent), m_args(std::move(args)), m_engine(engine), m_app(app), m_videos(videos),
-      m_bloc(new PlayerBloc(app, videos, this))
+      m_bloc(new PlayerBloc(app, videos, this)), m_settings(new PlayerSettings(app, this))
 {
     m_season = m_args.seasonIndex;
     m_episode = m_args.episodeIndex;
@@ -131,6 +126,20 @@ PlayerController::PlayerController(PlayerArgs args, PlaybackEngine *engine, AppR
     });
     connect(engine, &PlaybackEngine::currentTracksChanged, this, &PlayerController::tracksChanged);
     connect(engine, &PlaybackEngine::subtitleLinesChanged, this, &PlayerController::subtitleLinesChanged);
+    connect(engine, &PlaybackEngine::videoAspectChanged, this, &PlayerController::videoAspectChanged);
+    // The stored speed when the settings load, a speed chosen in the panel or the speed menu.
+    connect(m_settings, &PlayerSettings::rateChanged, this, &PlayerController::setRate);
+    m_controls = new PlayerControls(this, this);
+}
+
+QObject *PlayerController::settingsObject() const
+{
+    return m_settings;
+}
+
+QObject *PlayerController::controlsObject() const
+{
+    return m_controls;
 }
 
 PlayerController::~PlayerController()
@@ -170,6 +179,7 @@ bool PlayerController::atThreshold(qint64 positionMs, qint64 durationMs)
 QCoro::Task<> PlayerController::start()
 {
     m_bloc->add(PlayerGetSubDefaultsEvent{});
+    m_settings->load();
     const int generation = ++m_generation;
     if (!isLocal() && isSeries())
         loadWatchedEpisodes();
@@ -408,12 +418,12 @@ QVariantList PlayerController::subtitleTrackList() const
 
 int PlayerController::currentAudioIndex() const
 {
-    return currentIndex(usableAudioTracks(), m_engine->currentAudioTrack());
+    return player_menus::currentTrack(usableAudioTracks(), m_engine->currentAudioTrack());
 }
 
 int PlayerController::currentSubtitleIndex() const
 {
-    return currentIndex(usableSubtitleTracks(), m_engine->currentSubtitleTrack());
+    return player_menus::currentTrack(usableSubtitleTracks(), m_engine->currentSubtitleTrack());
 }
 
 void PlayerController::playOrPause()
@@ -446,6 +456,11 @@ void PlayerController::setRate(double rate)
 void PlayerController::setVolume(int volume)
 {
     m_engine->setVolume(qBound(0, volume, 100));
+}
+
+void PlayerController::setKeepAspect(bool keep)
+{
+    m_engine->setKeepAspect(keep);
 }
 
 void PlayerController::selectAudioTrack(int index)
@@ -549,6 +564,27 @@ void PlayerController::playNextEpisode()
         switchEpisodeTo(m_season, m_episode + 1, m_type);
     else if (m_season + 1 < seasons->size())
         switchEpisodeTo(m_season + 1, 0, m_type);
+}
+
+QObject *PlayerController::createSeasonsModal()
+{
+    const auto &seasons = m_args.postDetails.seriesDlbox();
+    if (!isSeries() || !seasons || seasons->isEmpty())
+        return nullptr;
+    if (m_seasonsModal)
+        m_seasonsModal->deleteLater();
+    QPointer<PlayerController> self(this);
+    m_seasonsModal = new StreamChoiceController(*seasons, m_season, m_episode, m_type, [self](int season, int position) {
+        if (!self)
+            return false;
+        for (const WatchedEpisode &w : std::as_const(self->m_watched)) {
+            if (w.season == season && w.episode == position)
+                return true;
+        }
+        return false;
+    }, this);
+    connect(m_seasonsModal, &StreamChoiceController::episodeSelected, this, &PlayerController::switchEpisode);
+    return m_seasonsModal;
 }
 
 QCoro::Task<> PlayerController::switchEpisodeTo(int season, int episode, MovieType type)
@@ -778,6 +814,7 @@ void PlayerController::close()
 
 QCoro::Task<> PlayerController::closeScreen()
 {
+    m_controls->close();
     m_tick.stop();
     m_timeLabelTimer.stop();
     QPointer<PlayerController> self(this);

@@ -22,6 +22,9 @@
 #include <optional>
 
 class AppRepository;
+class PlayerControls;
+class PlayerSettings;
+class StreamChoiceController;
 class VideoRepository;
 
 class PlayerController : public QObject
@@ -29,6 +32,11 @@ class PlayerController : public QObject
     Q_OBJECT
     Q_PROPERTY(QObject *engine READ engineObject CONSTANT)
     Q_PROPERTY(QObject *bloc READ bloc CONSTANT)
+    // The subtitle style and speed (read from the preferences at start) and the control bar's state.
+    Q_PROPERTY(QObject *settings READ settingsObject CONSTANT)
+    Q_PROPERTY(QObject *controls READ controlsObject CONSTANT)
+    // The picture's display aspect, 0 before the stream shows one.
+    Q_PROPERTY(double videoAspect READ videoAspect NOTIFY videoAspectChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString episodeLine READ episodeLine NOTIFY streamChanged)
     Q_PROPERTY(bool isSeries READ isSeries CONSTANT)
@@ -52,6 +60,8 @@ class PlayerController : public QObject
     Q_PROPERTY(int currentAudioIndex READ currentAudioIndex NOTIFY tracksChanged)
     Q_PROPERTY(int currentSubtitleIndex READ currentSubtitleIndex NOTIFY tracksChanged)
     Q_PROPERTY(QStringList subtitleLines READ subtitleLines NOTIFY subtitleLinesChanged)
+    // The same lines as one text, a line break between them (the subtitle layer's input).
+    Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleLinesChanged)
     Q_PROPERTY(bool resumeQuestion READ resumeQuestion NOTIFY resumeQuestionChanged)
     // Not empty when nothing can be played: shown in place of the video with a way out.
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
@@ -80,6 +90,11 @@ public:
     QObject *engineObject() const { return m_engine; }
     PlaybackEngine *engine() const { return m_engine; }
     QObject *bloc() const { return m_bloc; }
+    PlayerSettings *settings() const { return m_settings; }
+    QObject *settingsObject() const;
+    PlayerControls *controls() const { return m_controls; }
+    QObject *controlsObject() const;
+    double videoAspect() const { return m_engine ? m_engine->videoAspect() : 0.0; }
     QString title() const;
     QString episodeLine() const;
     bool isSeries() const { return m_args.isSeries(); }
@@ -105,6 +120,7 @@ public:
     int currentAudioIndex() const;
     int currentSubtitleIndex() const;
     QStringList subtitleLines() const { return m_engine->subtitleLines(); }
+    QString subtitleText() const { return m_engine->subtitleLines().join(QLatin1Char('\n')); }
     bool resumeQuestion() const { return m_resumeQuestion; }
     QString errorMessage() const { return m_error; }
     QString timeLabel() const { return m_timeLabel; }
@@ -125,6 +141,7 @@ public:
     Q_INVOKABLE void seek(qint64 positionMs);
     Q_INVOKABLE void setRate(double rate);
     Q_INVOKABLE void setVolume(int volume);
+    void setKeepAspect(bool keep);
     Q_INVOKABLE void selectAudioTrack(int index);
     // index of subtitleTracks, or -1 for none.
     Q_INVOKABLE void selectSubtitleTrack(int index);
@@ -138,6 +155,9 @@ public:
     Q_INVOKABLE void chooseQuality(int index);
     Q_INVOKABLE void switchEpisode(int season, int episode, int movieType);
     Q_INVOKABLE void playNextEpisode();
+    // The seasons modal's state for a series (null otherwise): where the player is, the episodes
+    // watched, and a chosen episode switched to. Owned by this controller; the previous one goes.
+    Q_INVOKABLE QObject *createSeasonsModal();
     // Back: saves and sends the progress, then asks the view to close (leaveReady).
     Q_INVOKABLE void leave();
     // The view goes away: closeScreen without waiting for it.
@@ -164,6 +184,7 @@ Q_SIGNALS:
     void resumeQuestionChanged();
     void errorMessageChanged();
     void timeLabelChanged();
+    void videoAspectChanged();
     void leaveReady();
     // The current stream reported its first positive duration (internal wait).
     void videoReady(int generation);
@@ -196,6 +217,9 @@ private:
     AppRepository *m_app;
     VideoRepository *m_videos;
     PlayerBloc *m_bloc;
+    PlayerSettings *m_settings;
+    PlayerControls *m_controls = nullptr;
+    QPointer<StreamChoiceController> m_seasonsModal;
     Limits m_limits;
     QTimer m_tick;
     QTimer m_timeLabelTimer;

@@ -1,15 +1,21 @@
 #include "player_controls.h"
 
 #include "player_controller.h"
+#include "player_menus.h"
 #include "player_texts.h"
+#include "player_settings/player_settings.h"
 
+#include <QStandardPaths>
 #include <QtMath>
 
 namespace {
 
 constexpr qint64 kSkipMs = 10000;
 constexpr qint64 kNextEpisodeWindowMs = 5 * 60 * 1000;
-constexpr double kRates[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0};
+const QString kSpeedMenu = QStringLiteral("speed");
+const QString kSubtitleMenu = QStringLiteral("subtitles");
+const QString kAudioMenu = QStringLiteral("audio");
+const QString kQualityMenu = QStringLiteral("quality");
 
 } // namespace
 
@@ -29,7 +35,8 @@ PlayerControls::PlayerControls(PlayerController *controller, QObject *parent)
             updateNextEpisode();
             Q_EMIT changed();
         });
-    for (auto signal : {&PlayerController::timeLabelChanged, &PlayerController::rateChanged, &PlayerController::streamChanged})
+    for (auto signal : {&PlayerController::timeLabelChanged, &PlayerController::rateChanged, &PlayerController::streamChanged,
+                        &PlayerController::tracksChanged, &PlayerController::volumeChanged})
         connect(controller, signal, this, &PlayerControls::changed);
     m_autoHide.start();
 }
@@ -67,17 +74,71 @@ QString PlayerControls::fullScreenTooltip() const
 
 QStringList PlayerControls::speedOptions()
 {
-    return {QStringLiteral("0.5x"), QStringLiteral("0.75x"), QStringLiteral("1.0x"), QStringLiteral("1.25x"),
-            QStringLiteral("1.5x"), QStringLiteral("2.0x"), QStringLiteral("3.0x")};
+    return player_menus::speed(1.0).rows;
 }
 
 int PlayerControls::speedIndex() const
 {
-    for (int i = 0; i < int(std::size(kRates)); ++i) {
-        if (qAbs(kRates[i] - m_controller->rate()) <= 0.01)
-            return i;
-    }
-    return 2; // "1.0x"
+    return player_menus::speed(m_controller->rate()).current;
+}
+
+bool PlayerControls::subtitleButtonShown() const
+{
+    return m_controller->tracksLoaded();
+}
+
+bool PlayerControls::audioButtonShown() const
+{
+    return m_controller->usableAudioTracks().size() >= 2;
+}
+
+bool PlayerControls::qualityButtonShown() const
+{
+    return !m_controller->isLocal();
+}
+
+bool PlayerControls::seriesButtonsShown() const
+{
+    return m_controller->isSeries();
+}
+
+QString PlayerControls::volumeText() const
+{
+    return QString::number(m_controller->volume());
+}
+
+double PlayerControls::progressFraction() const
+{
+    const qint64 d = m_controller->duration();
+    return d > 0 ? qBound(0.0, double(m_controller->position()) / double(d), 1.0) : 0.0;
+}
+
+double PlayerControls::volumeFraction() const
+{
+    return qBound(0, m_controller->volume(), 100) / 100.0;
+}
+
+MenuRows PlayerControls::openMenuRows() const
+{
+    if (m_menu == kSpeedMenu)
+        return player_menus::speed(m_controller->rate());
+    if (m_menu == kSubtitleMenu)
+        return player_menus::subtitles(m_controller->usableSubtitleTracks(), m_controller->engine()->currentSubtitleTrack());
+    if (m_menu == kAudioMenu)
+        return player_menus::audio(m_controller->usableAudioTracks(), m_controller->engine()->currentAudioTrack());
+    if (m_menu == kQualityMenu)
+        return player_menus::quality(m_controller->qualityLabels(), m_controller->qualityIndex());
+    return {};
+}
+
+QStringList PlayerControls::menuRows() const
+{
+    return openMenuRows().rows;
+}
+
+int PlayerControls::menuCurrent() const
+{
+    return openMenuRows().current;
 }
 
 QString PlayerControls::pictureModeName(int mode)
@@ -118,6 +179,15 @@ void PlayerControls::pointerActivity()
         m_autoHide.start();
 }
 
+void PlayerControls::pointerAt(double x, double y)
+{
+    const QPointF at(x, y);
+    if (at == m_pointer)
+        return;
+    m_pointer = at;
+    pointerActivity();
+}
+
 void PlayerControls::togglePlayPause()
 {
     if (m_locked)
@@ -129,6 +199,12 @@ void PlayerControls::togglePlayPause()
     }
     m_controller->playOrPause();
     pointerActivity();
+}
+
+void PlayerControls::doubleTap()
+{
+    if (!m_locked)
+        toggleFullScreen();
 }
 
 void PlayerControls::skipBack()
@@ -169,6 +245,7 @@ void PlayerControls::toggleMute()
 
 void PlayerControls::toggleLock()
 {
+    closeMenu(true);
     m_locked = !m_locked;
     m_settingsOpen = false;
     m_autoHide.stop();
@@ -183,6 +260,7 @@ void PlayerControls::toggleLock()
 void PlayerControls::nextPictureMode()
 {
     m_mode = (m_mode + 1) % (FitWidth + 1);
+    m_controller->setKeepAspect(m_mode != Stretch);
     m_modeText = pictureModeName(m_mode);
     m_modeLabel.start();
     Q_EMIT changed();
@@ -202,8 +280,93 @@ void PlayerControls::toggleSettings()
 
 void PlayerControls::chooseSpeed(int index)
 {
-    if (index >= 0 && index < int(std::size(kRates)))
-        m_controller->setRate(kRates[index]);
+    const QList<double> &rates = player_menus::speedRates();
+    if (index < 0 || index >= rates.size())
+        return;
+    if (PlayerSettings *settings = m_controller->settings())
+        settings->setRate(rates[index]); // stored when the saved list holds it
+    else
+        m_controller->setRate(rates[index]);
+}
+
+void PlayerControls::openMenu(const QString &menu)
+{
+    if (m_locked || !m_menu.isEmpty())
+        return;
+    const bool known = menu == kSpeedMenu || (menu == kSubtitleMenu && subtitleButtonShown())
+        || (menu == kAudioMenu && audioButtonShown())
+        || (menu == kQualityMenu && qualityButtonShown() && !m_controller->qualityLabels().isEmpty());
+    if (!known)
+        return;
+    m_menu = menu;
+    m_controller->menuOpened();
+    Q_EMIT changed();
+}
+
+void PlayerControls::dismissMenu()
+{
+    closeMenu(true);
+}
+
+void PlayerControls::chooseMenuRow(int row)
+{
+    const QString menu = m_menu;
+    if (menu == kQualityMenu) {
+        const int count = int(m_controller->qualityLabels().size());
+        m_menu.clear();
+        Q_EMIT changed();
+        if (row >= 0 && row < count)
+            m_controller->chooseQuality(row); // resumes by itself
+        else
+            m_controller->menuClosed();
+        return;
+    }
+    if (menu == kSpeedMenu) {
+        chooseSpeed(row);
+    } else if (menu == kAudioMenu) {
+        m_controller->selectAudioTrack(row);
+    } else if (menu == kSubtitleMenu) {
+        const int tracks = int(m_controller->usableSubtitleTracks().size());
+        switch (player_menus::subtitleRow(row, tracks)) {
+        case player_menus::SubtitleRow::Track:
+            m_controller->selectSubtitleTrack(row);
+            break;
+        case player_menus::SubtitleRow::Off:
+            m_controller->selectSubtitleTrack(-1);
+            break;
+        case player_menus::SubtitleRow::LoadFile:
+            Q_EMIT subtitleFileRequested();
+            break;
+        case player_menus::SubtitleRow::None:
+            break;
+        }
+    }
+    closeMenu(true);
+}
+
+void PlayerControls::closeMenu(bool resume)
+{
+    if (m_menu.isEmpty())
+        return;
+    m_menu.clear();
+    if (resume)
+        m_controller->menuClosed();
+    Q_EMIT changed();
+}
+
+QRectF PlayerControls::menuRect(const QRectF &button, const QSizeF &content, const QSizeF &window)
+{
+    return player_menus::menuRect(button, content, window);
+}
+
+QUrl PlayerControls::subtitleFolder()
+{
+    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+}
+
+QRectF PlayerControls::pictureRect(double viewWidth, double viewHeight) const
+{
+    return player_menus::pictureRect(m_mode, QSizeF(viewWidth, viewHeight), m_controller->videoAspect());
 }
 
 bool PlayerControls::key(int key)
@@ -236,6 +399,7 @@ bool PlayerControls::key(int key)
 
 void PlayerControls::close()
 {
+    m_menu.clear();
     m_autoHide.stop();
     m_modeLabel.stop();
     if (m_fullScreen) {
@@ -271,6 +435,6 @@ void PlayerControls::updateNextEpisode()
 
 void PlayerControls::onAutoHide()
 {
-    if (m_controller->isPlaying() && !m_settingsOpen && !m_nextShown)
+    if (m_controller->isPlaying() && !m_settingsOpen && !m_nextShown && m_menu.isEmpty())
         setVisible(false);
 }

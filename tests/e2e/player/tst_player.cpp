@@ -18,9 +18,11 @@
 #include "player/player_controller.h"
 #include "player/player_controls.h"
 #include "player/player_texts.h"
+#include "player_settings/player_settings.h"
 #include "repository/app_repository.h"
 #include "repository/video_repository.h"
 #include "repository_test_support.h"
+#include "stream_choice/stream_choice_controller.h"
 #include "watch_history_support.h"
 #include "subtitle_file.h"
 
@@ -654,6 +656,14 @@ private Q_SLOTS:
         QVERIFY(!controls.cursorVisible());
         controls.pointerActivity();
         QVERIFY(controls.controlsVisible() && controls.cursorVisible());
+        // A resting pointer reported again and again is no activity; a moved one is.
+        controls.pointerAt(10, 10);
+        QVERIFY(waitUntil([&] {
+            controls.pointerAt(10, 10);
+            return !controls.controlsVisible();
+        }, 5000));
+        controls.pointerAt(11, 10);
+        QVERIFY(controls.controlsVisible());
 
         controls.toggleSettings();
         QVERIFY(controls.key(Qt::Key_Space));
@@ -722,6 +732,120 @@ private Q_SLOTS:
         controls.chooseSpeed(0);
         QVERIFY(waitUntil([&] { return controls.speedIndex() == 0; }));
         QCOMPARE(controls.speedOptions().at(controls.speedIndex()), QStringLiteral("0.5x"));
+        QCoro::waitFor(o.controller->closeScreen());
+    }
+
+    // The small menus: each opens paused, lists its rows with the current one, and resumes after a
+    // choice or a tap outside; a listed speed is stored, 0.5x is not; the subtitle menu turns
+    // subtitles off and asks for a file; the quality menu switches and resumes by itself; nothing
+    // opens while locked.
+    void controls_menus()
+    {
+        m_app->setVideoSpeed(1);
+        Open o = open(film(m_clip));
+        PlayerControls &controls = *qobject_cast<PlayerControls *>(o.controller->controlsObject());
+        o.controller->start();
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying() && o.controller->tracksLoaded(); }));
+        QVERIFY(controls.subtitleButtonShown() && controls.audioButtonShown() && controls.qualityButtonShown());
+
+        controls.openMenu(QStringLiteral("speed"));
+        QCOMPARE(controls.menu(), QStringLiteral("speed"));
+        QVERIFY(waitUntil([&] { return !o.engine->isPlaying(); }));
+        QCOMPARE(controls.menuRows(), (QStringList{"0.5x", "0.75x", "1.0x", "1.25x", "1.5x", "2.0x", "3.0x"}));
+        QCOMPARE(controls.menuCurrent(), 2);
+        controls.chooseMenuRow(4);
+        QVERIFY(controls.menu().isEmpty());
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying() && qAbs(o.engine->rate() - 1.5) < 0.001; }));
+        QCOMPARE(m_app->getVideoSpeed(), 3);
+        controls.openMenu(QStringLiteral("speed"));
+        QCOMPARE(controls.menuCurrent(), 4);
+        controls.chooseMenuRow(0);
+        QVERIFY(waitUntil([&] { return qAbs(o.engine->rate() - 0.5) < 0.001; }));
+        QCOMPARE(m_app->getVideoSpeed(), 3); // 0.5x is for this player only
+
+        // Two text tracks (the Persian one chosen by default), off, from the device.
+        controls.openMenu(QStringLiteral("subtitles"));
+        QCOMPARE(controls.menuRows().size(), 4);
+        QCOMPARE(controls.menuRows().mid(2), (QStringList{QStringLiteral("خاموش"), QStringLiteral("بارگذاری از دستگاه")}));
+        QCOMPARE(controls.menuCurrent(), 0);
+        controls.chooseMenuRow(2);
+        QVERIFY(waitUntil([&] { return o.engine->currentSubtitleTrack() == QLatin1String("no") && o.engine->isPlaying(); }));
+        controls.openMenu(QStringLiteral("subtitles"));
+        QCOMPARE(controls.menuCurrent(), 2);
+        QSignalSpy fileAsked(&controls, &PlayerControls::subtitleFileRequested);
+        controls.chooseMenuRow(3);
+        QCOMPARE(fileAsked.size(), 1);
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying(); }));
+
+        controls.openMenu(QStringLiteral("audio"));
+        QCOMPARE(controls.menuRows().size(), 2);
+        QCOMPARE(controls.menuCurrent(), 0);
+        controls.chooseMenuRow(1);
+        QVERIFY(waitUntil([&] { return o.controller->currentAudioIndex() == 1 && o.engine->isPlaying(); }));
+
+        // A tap outside: no choice, playing again.
+        controls.openMenu(QStringLiteral("quality"));
+        QCOMPARE(controls.menuRows(), o.controller->qualityLabels());
+        QCOMPARE(controls.menuRows().size(), 2);
+        QCOMPARE(controls.menuCurrent(), 0);
+        QVERIFY(waitUntil([&] { return !o.engine->isPlaying(); }));
+        controls.dismissMenu();
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying(); }));
+        QCOMPARE(o.controller->qualityIndex(), 0);
+        controls.openMenu(QStringLiteral("quality"));
+        controls.chooseMenuRow(1);
+        QVERIFY(controls.menu().isEmpty());
+        QCOMPARE(o.controller->qualityIndex(), 1);
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying(); }));
+
+        controls.toggleLock();
+        controls.openMenu(QStringLiteral("speed"));
+        QVERIFY(controls.menu().isEmpty());
+        QTest::qWait(300);
+        QVERIFY(o.engine->isPlaying());
+        QCoro::waitFor(o.controller->closeScreen());
+        m_app->setVideoSpeed(1);
+    }
+
+    // The stored speed plays from the start; the screen's settings are the controller's.
+    void stored_speed_plays()
+    {
+        m_app->setVideoSpeed(3);
+        Open o = open(film(m_clip));
+        o.controller->start();
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying() && qAbs(o.engine->rate() - 1.5) < 0.001; }));
+        QCOMPARE(o.controller->settings()->speedIndex(), 3);
+        QCOMPARE(qobject_cast<PlayerControls *>(o.controller->controlsObject())->speedIndex(), 4);
+        QCoro::waitFor(o.controller->closeScreen());
+        m_app->setVideoSpeed(1);
+    }
+
+    // The seasons modal of the player: where the player is, the watched marks from the history,
+    // and a chosen episode played; a film has none.
+    void seasons_modal()
+    {
+        Open f = open(film(m_clip));
+        QVERIFY(!f.controller->createSeasonsModal());
+        Open o = open(series({2, 2}, 0, 0));
+        o.controller->start();
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying() && o.controller->watchedEpisodes().size() == 1; }));
+        auto *modal = qobject_cast<StreamChoiceController *>(o.controller->createSeasonsModal());
+        QVERIFY(modal);
+        QVERIFY(modal->isSeasonsModal());
+        // The first season's card: its tiles with the watched and current marks.
+        const auto tile = [&](int position) {
+            const QVariantMap season = modal->view().value(QStringLiteral("seasons")).toList().value(0).toMap();
+            const QVariantMap card = season.value(QStringLiteral("sections")).toList().value(0).toMap();
+            return card.value(QStringLiteral("tiles")).toList().value(position).toMap();
+        };
+        QVERIFY(tile(0).value(QStringLiteral("watched")).toBool());
+        QVERIFY(tile(0).value(QStringLiteral("current")).toBool());
+        QVERIFY(!tile(1).value(QStringLiteral("watched")).toBool());
+        QVERIFY(!tile(1).value(QStringLiteral("current")).toBool());
+        modal->selectEpisode(1, 1, int(MovieType::subtitle));
+        QCOMPARE(o.controller->seasonIndex(), 1);
+        QCOMPARE(o.controller->episodeIndex(), 1);
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying(); }));
         QCoro::waitFor(o.controller->closeScreen());
     }
 
