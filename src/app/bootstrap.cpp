@@ -23,6 +23,7 @@
 #include "splash/splash_bloc.h"
 #include "splash/splash_screen_controller.h"
 #include "download_manager/download_manager_bloc.h"
+#include "post_download/downloads_tray_state.h"
 #include "state/snackbar_controller.h"
 #include "utils/deep_link_handler.h"
 #include "data/local/preference_store.h"
@@ -206,6 +207,11 @@ QObject *BootstrapController::createPostDownload(const QVariant &details, const 
 QObject *BootstrapController::downloadManager() const
 {
     return m_ready ? locator().get<DownloadManagerBloc>() : nullptr;
+}
+
+QObject *BootstrapController::createDownloadsTray(QObject *owner) const
+{
+    return m_ready ? new DownloadsTrayState(locator().get<DownloadManagerBloc>(), owner) : nullptr;
 }
 
 QObject *BootstrapController::createPlayerScreen(const QVariant &argument, QObject *owner) const

@@ -46,6 +46,8 @@ public:
     // address the page shows. Null without a record.
     // The run's download manager state holder (not owned by the caller); null before the start.
     Q_INVOKABLE QObject *downloadManager() const;
+    // A title page's downloads tray state over that holder, owned by `owner` (the page's view).
+    Q_INVOKABLE QObject *createDownloadsTray(QObject *owner) const;
     Q_INVOKABLE QObject *createPostDownload(const QVariant &details, const QString &title, const QString &posterUrl,
                                             QObject *owner) const;
     // The sign-in screen's controller with a fresh AuthBloc for one visit, owned by `owner`.

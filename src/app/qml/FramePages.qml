@@ -89,6 +89,7 @@ QtObject {
             makeOnlinePlay: owner => pages.frames.createPostOnlinePlay(postDetailsScreen.controller.detailsRecord(), owner)
             makeDownload: owner => pages.frames.createPostDownload(postDetailsScreen.controller.detailsRecord(),
                 postDetailsScreen.controller.mainTitle, postDetailsScreen.controller.posterImage, owner)
+            tray: pages.frames.createDownloadsTray(postDetailsScreen)
         }
     }
 

@@ -106,6 +106,22 @@ QString titleLine(const QString &title)
     return title;
 }
 
+QString shortStatus(const DownloadTask &task)
+{
+    switch (task.status) {
+    case DownloadTaskStatus::Queued:
+    case DownloadTaskStatus::Active:
+        return isolate(QString::number(task.progressPercent()) + QLatin1Char('%'));
+    case DownloadTaskStatus::Paused:
+        return QStringLiteral("توقف");
+    case DownloadTaskStatus::Completed:
+        return QStringLiteral("تکمیل");
+    case DownloadTaskStatus::Error:
+        break;
+    }
+    return QStringLiteral("خطا");
+}
+
 QString statusLine(DownloadTaskStatus status)
 {
     switch (status) {

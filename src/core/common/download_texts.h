@@ -33,6 +33,9 @@ QString speedAndTime(const DownloadTask &task);
 // so that "The Hidden Signal - فصل 1 - قسمت 3" reads from its Latin name on the right; a Latin-only
 // title is left as it is.
 QString titleLine(const QString &title);
+// The tray's status: the rounded percent with "%" while queued or running, else "توقف", "تکمیل",
+// "خطا".
+QString shortStatus(const DownloadTask &task);
 // "درحال دانلود ...", "متوقف شده", "دانلود تکمیل شده", "مشکل در دانلود".
 QString statusLine(DownloadTaskStatus status);
 

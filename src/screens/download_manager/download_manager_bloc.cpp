@@ -6,6 +6,7 @@
 #include "utils/download_completion_notifier.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QJsonObject>
 
 DownloadManagerBloc::DownloadManagerBloc(DownloadRepository *engine, DownloadCompletionNotifier *notifier, QObject *parent)
@@ -21,6 +22,7 @@ void DownloadManagerBloc::emitWithItems(DownloadManagerState next)
     if (isClosed())
         return;
     m_items.update(next.filteredTasks(), next.selectedIds);
+    m_recent.update(newest(next.tasks, 4), {});
     emitState(std::move(next));
 }
 
@@ -192,6 +194,26 @@ void DownloadManagerBloc::play(const QString &id)
                          QVariant::fromValue(PlayerArgs::localFile(task->filePath, task->posterUrl, task->title)));
 }
 
+void DownloadManagerBloc::primaryAction(const QString &id)
+{
+    const auto task = taskOf(id);
+    if (!task)
+        return;
+    switch (task->status) {
+    case DownloadTaskStatus::Queued:
+    case DownloadTaskStatus::Active:
+        pause(id);
+        break;
+    case DownloadTaskStatus::Paused:
+    case DownloadTaskStatus::Error:
+        resume(id);
+        break;
+    case DownloadTaskStatus::Completed:
+        play(id);
+        break;
+    }
+}
+
 void DownloadManagerBloc::openTitle(const QString &id)
 {
     const auto task = taskOf(id);
@@ -201,6 +223,13 @@ void DownloadManagerBloc::openTitle(const QString &id)
                                                  {QStringLiteral("title"), task->title},
                                                  {QStringLiteral("thumbnail"), task->posterUrl}});
     Q_EMIT pushRequested(QStringLiteral("/post-details"), QVariant::fromValue(card));
+}
+
+QList<DownloadTask> DownloadManagerBloc::newest(QList<DownloadTask> tasks, int count)
+{
+    std::stable_sort(tasks.begin(), tasks.end(),
+                     [](const DownloadTask &a, const DownloadTask &b) { return a.createdAt > b.createdAt; });
+    return tasks.mid(0, count);
 }
 
 QStringList DownloadManagerBloc::filterLabels()

@@ -22,6 +22,8 @@ class DownloadManagerBloc : public Bloc<DownloadManagerState>
     Q_PROPERTY(DownloadManagerState state READ state NOTIFY stateChanged)
     // The filtered tasks as tiles.
     Q_PROPERTY(QAbstractItemModel *items READ items CONSTANT)
+    // The title page's tray: the four most recently created downloads of the whole list.
+    Q_PROPERTY(QAbstractItemModel *recent READ recent CONSTANT)
 
 public:
     // The notifier may be null (nothing announced).
@@ -29,6 +31,10 @@ public:
 
     QAbstractItemModel *items() { return &m_items; }
     const DownloadTasksModel &itemsModel() const { return m_items; }
+    QAbstractItemModel *recent() { return &m_recent; }
+    const DownloadTasksModel &recentModel() const { return m_recent; }
+    // The newest `count` tasks by creation, newest first.
+    static QList<DownloadTask> newest(QList<DownloadTask> tasks, int count);
     DownloadRepository *engine() const { return m_engine; }
 
     // The events. The awaitable ones end when the engine has done its part.
@@ -55,6 +61,9 @@ public:
     Q_INVOKABLE void openCompleted(const QString &id);
     // A finished download in the application's player; a file no longer on disk says so.
     Q_INVOKABLE void play(const QString &id);
+    // The tray's one action: pause a queued or running task, resume a paused one, play a finished
+    // one, retry a failed one.
+    Q_INVOKABLE void primaryAction(const QString &id);
     // The poster of a task with a title id: that title's page.
     Q_INVOKABLE void openTitle(const QString &id);
 
@@ -73,5 +82,6 @@ private:
     DownloadRepository *m_engine;
     DownloadCompletionNotifier *m_notifier;
     DownloadTasksModel m_items;
+    DownloadTasksModel m_recent;
     QMetaObject::Connection m_subscription;
 };

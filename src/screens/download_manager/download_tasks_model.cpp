@@ -100,6 +100,21 @@ QVariant DownloadTasksModel::data(const QModelIndex &index, int role) const
         return m_selected.contains(t.id);
     case FilePathRole:
         return t.filePath;
+    case ShortStatusRole:
+        return download_texts::shortStatus(t);
+    case ActionTipRole:
+        switch (t.status) {
+        case DownloadTaskStatus::Queued:
+        case DownloadTaskStatus::Active:
+            return QStringLiteral("توقف دانلود");
+        case DownloadTaskStatus::Paused:
+            return QStringLiteral("ادامه دانلود");
+        case DownloadTaskStatus::Completed:
+            return QStringLiteral("پخش در پلیر برنامه");
+        case DownloadTaskStatus::Error:
+            break;
+        }
+        return QStringLiteral("تلاش مجدد");
     default:
         return {};
     }
@@ -110,5 +125,6 @@ QHash<int, QByteArray> DownloadTasksModel::roleNames() const
     return {{IdRole, "taskId"},           {TitleRole, "title"},       {PosterRole, "poster"},
             {PostIdRole, "postId"},       {StatusRole, "status"},     {BarValueRole, "barValue"},
             {StatusLineRole, "statusLine"}, {ProgressTextRole, "progressText"}, {SpeedAndTimeRole, "speedAndTime"},
-            {SelectedRole, "selected"},   {FilePathRole, "filePath"}};
+            {SelectedRole, "selected"},   {FilePathRole, "filePath"},
+            {ShortStatusRole, "shortStatus"}, {ActionTipRole, "actionTip"}};
 }

@@ -27,6 +27,8 @@ public:
         SpeedAndTimeRole,  // "" hides the row
         SelectedRole,
         FilePathRole,
+        ShortStatusRole,   // the tray's: "42%" while running, "توقف", "تکمیل", "خطا"
+        ActionTipRole,     // the tray's one action: "توقف دانلود", "ادامه دانلود", "پخش در پلیر برنامه", "تلاش مجدد"
     };
 
     explicit DownloadTasksModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}

@@ -21,6 +21,8 @@ Rectangle {
     // Makes the download chooser (a PostDownloadController owned by the given object); null before
     // the record is there.
     property var makeDownload: null
+    // Whether the downloads tray shows (DownloadsTrayState over the run's download manager).
+    property QtObject tray: null
     readonly property QtObject c: controller
     color: Theme.desktopBgColor
     Component.onDestruction: if (controller) controller.bloc.close()
@@ -186,6 +188,20 @@ Rectangle {
         guard: screen.guard
         onChosen: args => screen.router.push("/player", args)
         onAccessRefused: answer => accessDialog.ask(answer)
+    }
+
+    // The downloads tray at the page's bottom-left corner, once something was queued.
+    PostDownloadsTray {
+        objectName: "downloadsTray"
+        LayoutMirroring.enabled: false
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        z: 5
+        visible: screen.tray !== null && screen.tray.visible
+        downloads: screen.tray ? screen.tray.downloads : null
+        onCloseRequested: screen.tray.close()
+        onOpenManager: screen.router.push("/download-manager")
     }
 
     PostDownloadOverlay {

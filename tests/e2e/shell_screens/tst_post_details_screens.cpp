@@ -387,7 +387,8 @@ private Q_SLOTS:
     }
 
     // The film's download chooser: its first version card open, "دانلود" asks download or copy;
-    // Escape dismisses the question and then closes the chooser.
+    // Escape dismisses the question; asked again, "دانلود" queues the file and, the chooser
+    // closed, the page shows the downloads tray.
     void filmDownloadChooser()
     {
         QImage w = openDownloadChooser(QStringLiteral("The Lost Mirror"), 1, QStringLiteral("film"));
@@ -405,9 +406,24 @@ private Q_SLOTS:
         w = m_run->shoot(QStringLiteral("post_download_question_dismissed"));
         QVERIFY(!questionShown(w));
         QVERIFY2(chooserShown(w), "dismissing the question keeps the chooser");
+
+        // Asked again, "دانلود": the file is queued; the chooser stays until closed, then the
+        // page shows the downloads tray at its bottom-left corner.
+        QVERIFY(m_run->click(download.center()));
+        w = shootWhen(QStringLiteral("post_download_download_or_copy_again"), [](const QImage &i) { return questionShown(i); });
+        const QRect queue = boxOfColour(w, QRect(400, 280, 480, 180), kAccent);
+        QVERIFY2(queue.width() > 40, "the question's download button");
+        QVERIFY(m_run->click(queue.center()));
+        QTest::qWait(1000);
+        QVERIFY2(chooserShown(m_run->shoot(QStringLiteral("post_download_queued"))), "queueing keeps the chooser");
         QVERIFY(m_run->key(QStringLiteral("Escape")));
         QTest::qWait(800);
-        QVERIFY(!chooserShown(m_run->shoot(QStringLiteral("post_download_film_closed"))));
+        const QRect trayArea(20, 400, 380, 300);
+        w = shootWhen(QStringLiteral("post_details_downloads_tray"), [&](const QImage &i) {
+            return !chooserShown(i) && countColour(i, trayArea, qRgb(0x17, 0x17, 0x1C)) > 2000;
+        });
+        QVERIFY(!chooserShown(w));
+        QVERIFY2(countColour(w, trayArea, qRgb(0x17, 0x17, 0x1C)) > 2000, "the downloads tray");
     }
 
     // The series' download chooser: the first season, its first version card with the episode

@@ -4,6 +4,7 @@
 // signals changed rows instead of resetting, playing a finished file, and announcements.
 
 #include "download_manager/download_manager_bloc.h"
+#include "post_download/downloads_tray_state.h"
 #include "player/player_args.h"
 #include "repository/download_repository.h"
 #include "utils/download_completion_notifier.h"
@@ -291,6 +292,40 @@ private Q_SLOTS:
         m_bloc->setFilter(int(DownloadFilter::Completed));
         QCOMPARE(items->rowCount(), 2);
         QCOMPARE(resets.size(), 0);
+    }
+
+    // The title page's tray: hidden until something is queued while the page is open (also a
+    // file already in the queue), hidden again by its close button; it lists the four newest
+    // downloads of the whole list, and its one action plays a finished file.
+    void trayOfATitlePage()
+    {
+        QCoro::waitFor(m_bloc->started());
+        for (const QString &name : {QStringLiteral("1.mp4"), QStringLiteral("2.mp4"), QStringLiteral("3.mp4"), QStringLiteral("4.mp4")})
+            enqueue(name, name);
+        DownloadsTrayState tray(m_bloc.get());
+        QVERIFY(!tray.isVisible());
+        enqueue(QStringLiteral("5.mp4"), QStringLiteral("5.mp4"));
+        QVERIFY(tray.isVisible());
+        tray.close();
+        QVERIFY(!tray.isVisible());
+        enqueue(QStringLiteral("5.mp4"), QStringLiteral("5.mp4"));
+        QCOMPARE(m_bloc->state().allCount(), 5);
+        QVERIFY2(tray.isVisible(), "queued again: the counter grew");
+
+        QTRY_VERIFY_WITH_TIMEOUT(allDone(), 10000);
+        const QAbstractItemModel *recent = m_bloc->recent();
+        QCOMPARE(recent->rowCount(), 4);
+        QStringList titles;
+        for (int row = 0; row < recent->rowCount(); ++row)
+            titles.append(recent->data(recent->index(row, 0), DownloadTasksModel::TitleRole).toString());
+        QCOMPARE(titles, (QStringList{QStringLiteral("5.mp4"), QStringLiteral("4.mp4"), QStringLiteral("3.mp4"), QStringLiteral("2.mp4")}));
+        QCOMPARE(recent->data(recent->index(0, 0), DownloadTasksModel::ShortStatusRole).toString(), QStringLiteral("تکمیل"));
+        QCOMPARE(recent->data(recent->index(0, 0), DownloadTasksModel::ActionTipRole).toString(), QStringLiteral("پخش در پلیر برنامه"));
+
+        QSignalSpy pushes(m_bloc.get(), &DownloadManagerBloc::pushRequested);
+        m_bloc->primaryAction(recent->data(recent->index(0, 0), DownloadTasksModel::IdRole).toString());
+        QCOMPARE(pushes.size(), 1);
+        QCOMPARE(pushes.at(0).at(0).toString(), QStringLiteral("/player"));
     }
 
     // A finished file plays in the application's player; one deleted from the disk says so and

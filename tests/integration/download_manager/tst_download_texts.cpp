@@ -112,6 +112,16 @@ private Q_SLOTS:
         QCOMPARE(download_texts::speedAndTime(unknownTotal), iso(QStringLiteral("2/0KB/s")));
     }
 
+    // The tray's short status by status.
+    void shortStatuses()
+    {
+        QCOMPARE(download_texts::shortStatus(task(QStringLiteral("1"), DownloadTaskStatus::Active, 425, 1000)), iso(QStringLiteral("43%")));
+        QCOMPARE(download_texts::shortStatus(task(QStringLiteral("2"), DownloadTaskStatus::Queued)), iso(QStringLiteral("0%")));
+        QCOMPARE(download_texts::shortStatus(task(QStringLiteral("3"), DownloadTaskStatus::Paused, 5, 10)), QStringLiteral("توقف"));
+        QCOMPARE(download_texts::shortStatus(task(QStringLiteral("4"), DownloadTaskStatus::Completed)), QStringLiteral("تکمیل"));
+        QCOMPARE(download_texts::shortStatus(task(QStringLiteral("5"), DownloadTaskStatus::Error)), QStringLiteral("خطا"));
+    }
+
     // Titles with Persian read as right-to-left lines; Latin-only titles stay as they are.
     void titles()
     {
