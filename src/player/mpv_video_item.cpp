@@ -132,7 +132,7 @@ private:
 
 MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickFramebufferObject(parent)
 {
-    setMirrorVertically(true);
+    setMirrorVertically(false);
 }
 
 QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const

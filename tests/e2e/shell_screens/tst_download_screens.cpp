@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QTest>
@@ -175,6 +176,63 @@ private Q_SLOTS:
         QVERIFY(m_run->click(QPoint(499, 405)));
         QTest::qWait(1000);
         m_run->shoot(QStringLiteral("downloads_selection"));
+    }
+
+    // Nothing answers: the start-up's offline dialog, its "دانلود ها" opens the manager, and a
+    // downloaded film plays from its tile in the application's player without the service.
+    void offlinePlayback()
+    {
+        m_run.reset();
+        const QString clip = QDir(qEnvironmentVariable("VELMORA_DEMO_MEDIA_CACHE")).filePath(QStringLiteral("clip-480p-x264.mkv"));
+        QVERIFY2(QFileInfo::exists(clip), qPrintable(clip));
+        m_run = std::make_unique<AppRun>(QByteArray(), QJsonObject{}, false, QProcess::ForwardedChannels, [&](const QString &data) {
+            const QString home = QDir::cleanPath(QFileInfo(data).dir().absolutePath() + QStringLiteral("/.."));
+            const QString folder = home + QStringLiteral("/Documents/velmora");
+            QDir().mkpath(folder);
+            QDir().mkpath(data);
+            const QString film = folder + QStringLiteral("/The Midnight Frontier.mkv");
+            QFile::copy(clip, film);
+            const qint64 size = QFileInfo(film).size();
+            const QJsonArray tasks{task(QDateTime::currentMSecsSinceEpoch() * 1000, QStringLiteral("http://127.0.0.1:9/film.mkv"),
+                                        QStringLiteral("The Midnight Frontier"), 1001, QString(), QStringLiteral("480p"),
+                                        QStringLiteral("20 MB"), film, QStringLiteral("completed"), size, size)};
+            QFile queue(data + QStringLiteral("/download_queue.json"));
+            queue.open(QIODevice::WriteOnly);
+            queue.write(QJsonDocument(tasks).toJson());
+        });
+        QVERIFY(m_run->started());
+        const QRgb kBlue = qRgb(0x29, 0xB6, 0xF6);
+        QImage w = shootWhen(QStringLiteral("downloads_offline_dialog"), [&](const QImage &i) {
+            return countColour(i, QRect(440, 200, 400, 320), kBlue) > 500;
+        }, 90000);
+        // The button row under the text (the cloud above is drawn in the same blue).
+        const QRect downloads = boxOfColour(w, QRect(440, 440, 400, 80), kBlue);
+        QVERIFY2(downloads.width() > 40, "the offline dialog's \"دانلود ها\"");
+        QVERIFY(m_run->click(downloads.center()));
+        m_run->hover(QPoint(500, 650));
+        // The finished film's bar, full in the accent colour.
+        w = shootWhen(QStringLiteral("downloads_offline_manager"), [](const QImage &i) {
+            return countColour(i, QRect(130, 404, 850, 10), kAccent) > 150;
+        });
+        QVERIFY2(countColour(w, QRect(130, 404, 850, 10), kAccent) > 150, "the finished film in the manager");
+        QVERIFY(m_run->click(QPoint(176, 380))); // "پخش در پلیر برنامه"
+        // The player: a picture of the film fills its middle (not the page, not a black screen).
+        const auto picture = [](const QImage &i) {
+            int lit = 0;
+            for (int y = 150; y < 550; y += 4)
+                for (int x = 200; x < 1080; x += 4)
+                    lit += qRed(i.pixel(x, y)) + qGreen(i.pixel(x, y)) + qBlue(i.pixel(x, y)) > 90 ? 1 : 0;
+            return lit > 10000;
+        };
+        w = shootWhen(QStringLiteral("downloads_offline_player"), picture, 60000);
+        QVERIFY2(picture(w), "the downloaded film playing in the player");
+        // Upright: the clip's time code sits in a dark box at its top-left corner, over the red
+        // bar that runs down its left side.
+        int dark = 0;
+        for (int x = 20; x < 180; x += 4)
+            dark += qRed(w.pixel(x, 8)) < 90 ? 1 : 0;
+        const QRgb left = w.pixel(100, 520);
+        QVERIFY2(dark > 30 && qRed(left) > 150 && qGreen(left) < 90, "the picture upside down");
     }
 };
 
