@@ -525,10 +525,10 @@ Rectangle {
         onClicked: screen.controls.toggleLock()
     }
 
-    // 7. While buffering: a spinner.
+    // 7. While buffering (past a short wait): a spinner.
     BusyIndicator {
         anchors.centerIn: parent
-        running: screen.controller && screen.controller.buffering && !screen.failed
+        running: screen.controls !== null && screen.controls.spinnerShown && !screen.failed
         visible: running
     }
 

@@ -24,7 +24,26 @@ PlayerControls::PlayerControls(PlayerController *controller, QObject *parent)
 {
     m_autoHide.setSingleShot(true);
     m_modeLabel.setSingleShot(true);
+    m_spinnerDelay.setSingleShot(true);
     setTiming({});
+    connect(&m_spinnerDelay, &QTimer::timeout, this, [this] {
+        m_spinnerShown = m_controller->isBuffering();
+        Q_EMIT changed();
+    });
+    const auto onBuffering = [this] {
+        if (m_controller->isBuffering()) {
+            if (!m_spinnerShown && !m_spinnerDelay.isActive())
+                m_spinnerDelay.start();
+            return;
+        }
+        m_spinnerDelay.stop();
+        if (m_spinnerShown) {
+            m_spinnerShown = false;
+            Q_EMIT changed();
+        }
+    };
+    connect(controller, &PlayerController::bufferingChanged, this, onBuffering);
+    onBuffering();
     connect(&m_autoHide, &QTimer::timeout, this, &PlayerControls::onAutoHide);
     connect(&m_modeLabel, &QTimer::timeout, this, [this] {
         m_modeText.clear();
@@ -45,6 +64,7 @@ void PlayerControls::setTiming(Timing timing)
 {
     m_autoHide.setInterval(timing.autoHideMs);
     m_modeLabel.setInterval(timing.modeLabelMs);
+    m_spinnerDelay.setInterval(timing.spinnerDelayMs);
 }
 
 QString PlayerControls::label() const
@@ -402,6 +422,7 @@ void PlayerControls::close()
     m_menu.clear();
     m_autoHide.stop();
     m_modeLabel.stop();
+    m_spinnerDelay.stop();
     if (m_fullScreen) {
         m_fullScreen = false;
         Q_EMIT changed();

@@ -22,6 +22,9 @@ class PlayerControls : public QObject
     Q_OBJECT
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
     Q_PROPERTY(bool cursorVisible READ cursorVisible NOTIFY changed)
+    // The buffering spinner: shown once buffering has lasted spinnerDelayMs (a short wait, such as
+    // a file opening, shows none and leaves the window idle for the first picture).
+    Q_PROPERTY(bool spinnerShown READ spinnerShown NOTIFY changed)
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(bool settingsOpen READ settingsOpen NOTIFY changed)
     Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY changed)
@@ -59,12 +62,14 @@ public:
     {
         int autoHideMs = 5000;
         int modeLabelMs = 5000;
+        int spinnerDelayMs = 400;
     };
 
     explicit PlayerControls(PlayerController *controller, QObject *parent = nullptr);
     void setTiming(Timing timing);
 
     bool controlsVisible() const { return m_visible; }
+    bool spinnerShown() const { return m_spinnerShown; }
     bool cursorVisible() const { return m_visible || m_locked; }
     bool locked() const { return m_locked; }
     bool settingsOpen() const { return m_settingsOpen; }
@@ -150,6 +155,8 @@ private:
     PlayerController *m_controller;
     QTimer m_autoHide;
     QTimer m_modeLabel;
+    QTimer m_spinnerDelay;
+    bool m_spinnerShown = false;
     bool m_visible = true;
     bool m_locked = false;
     bool m_settingsOpen = false;

@@ -707,6 +707,34 @@ private Q_SLOTS:
         QCoro::waitFor(o.controller->closeScreen());
     }
 
+    // The spinner waits: a clip that opens within the delay shows none; with no delay the
+    // opening's buffering shows it, and it goes once the picture plays.
+    void controls_spinner_after_a_wait()
+    {
+        {
+            Open o = open(film(m_clip));
+            PlayerControls controls(o.controller.get());
+            controls.setTiming({5000, 5000, 15000});
+            bool shown = false;
+            connect(&controls, &PlayerControls::changed, this, [&] { shown = shown || controls.spinnerShown(); });
+            o.controller->start();
+            QVERIFY(waitUntil([&] { return o.engine->isPlaying() && !o.controller->isBuffering(); }));
+            QVERIFY(!shown);
+            controls.close();
+            QCoro::waitFor(o.controller->closeScreen());
+        }
+        Open o = open(film(m_clip));
+        PlayerControls controls(o.controller.get());
+        controls.setTiming({5000, 5000, 0});
+        bool shown = false;
+        connect(&controls, &PlayerControls::changed, this, [&] { shown = shown || controls.spinnerShown(); });
+        o.controller->start();
+        QVERIFY(waitUntil([&] { return shown; }));
+        QVERIFY(waitUntil([&] { return o.engine->isPlaying() && !controls.spinnerShown(); }));
+        controls.close();
+        QCoro::waitFor(o.controller->closeScreen());
+    }
+
     // The progress bar and the volume slider: a point of their width is a time or a volume.
     void controls_bar_and_volume()
     {
