@@ -89,6 +89,9 @@ MpvPlayer::MpvPlayer(Options options, QObject *parent)
         m_renderReady = true;
     if (!m_options.audioOutput.isEmpty())
         option("ao", m_options.audioOutput);
+    // No usable sound device (none, or one another program holds): play the picture silently
+    // instead of ending the stream with an error.
+    option("audio-fallback-to-null", QStringLiteral("yes"));
     option("hwdec", QStringLiteral("auto-safe"));
     option("idle", QStringLiteral("yes"));
     option("keep-open", QStringLiteral("no"));

@@ -15,6 +15,61 @@ Rectangle {
 
     color: Theme.desktopBgColor
 
+    // Bulk deletion that would remove finished files asks first.
+    function confirmBulk(all) {
+        const question = screen.bloc.bulkDeleteQuestion(all)
+        if (question.length === 0) {
+            if (all) screen.bloc.deleteAll()
+            else screen.bloc.deleteChosen()
+            return
+        }
+        confirm.all = all
+        confirm.text = question
+        confirm.open()
+    }
+
+    Popup {
+        id: confirm
+        objectName: "bulkDeleteQuestion"
+        property bool all: false
+        property string text
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 24
+        background: Rectangle { color: Theme.dialogColor; radius: 14 }
+        contentItem: Column {
+            spacing: 20
+            Text {
+                width: 380
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                text: confirm.text
+                color: Theme.desktopInkColor
+                font.family: Theme.dana
+                font.pixelSize: 15
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                BulkAction {
+                    text: "حذف"
+                    danger: true
+                    onClicked: {
+                        confirm.close()
+                        if (confirm.all) screen.bloc.deleteAll()
+                        else screen.bloc.deleteChosen()
+                    }
+                }
+                BulkAction {
+                    text: "انصراف"
+                    onClicked: confirm.close()
+                }
+            }
+        }
+    }
+
     Connections {
         target: screen.bloc
         function onPushRequested(path, argument) { screen.router.push(path, argument) }
@@ -136,7 +191,7 @@ Rectangle {
                 text: "حذف دانلود های انتخاب شده"
                 enabled: screen.downloads.selectedCount > 0
                 danger: true
-                onClicked: screen.bloc.deleteChosen()
+                onClicked: screen.confirmBulk(false)
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -148,7 +203,7 @@ Rectangle {
             BulkAction {
                 text: "انتخاب همه و حذف دانلود ها"
                 danger: true
-                onClicked: screen.bloc.deleteAll()
+                onClicked: screen.confirmBulk(true)
             }
         }
     }

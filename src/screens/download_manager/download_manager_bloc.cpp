@@ -225,6 +225,18 @@ void DownloadManagerBloc::openTitle(const QString &id)
     Q_EMIT pushRequested(QStringLiteral("/post-details"), QVariant::fromValue(card));
 }
 
+QString DownloadManagerBloc::bulkDeleteQuestion(bool all) const
+{
+    int finished = 0;
+    for (const DownloadTask &t : state().tasks) {
+        if ((all || state().selectedIds.contains(t.id)) && t.status == DownloadTaskStatus::Completed)
+            ++finished;
+    }
+    if (finished == 0)
+        return {};
+    return QStringLiteral("%1 فایل دانلودشده هم از دستگاه پاک می‌شود. حذف شود؟").arg(finished);
+}
+
 QList<DownloadTask> DownloadManagerBloc::newest(QList<DownloadTask> tasks, int count)
 {
     std::stable_sort(tasks.begin(), tasks.end(),

@@ -67,6 +67,10 @@ public:
     // The poster of a task with a title id: that title's page.
     Q_INVOKABLE void openTitle(const QString &id);
 
+    // Bulk deletion removes finished files from the disk: before it, the view asks when this is
+    // not empty ("" when nothing finished is among them). all: every task, else the selection.
+    Q_INVOKABLE QString bulkDeleteQuestion(bool all) const;
+
     // The statistics cards and filter pills, in their order ("فعال" … "همه" / "همه" … "خطا").
     Q_INVOKABLE static QStringList filterLabels();
 

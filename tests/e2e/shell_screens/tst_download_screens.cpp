@@ -158,7 +158,7 @@ private Q_SLOTS:
         // The failed film retried: it finishes, the tile turns to a finished one and the desktop
         // shows the notice.
         QVERIFY(m_run->click(QPoint(132, 380)));
-        w = shootWhen(QStringLiteral("downloads_notification"), [&](const QImage &i) { return countColour(i, firstBar, kRed) < 20; });
+        w = shootWhen(QStringLiteral("downloads_notification"), [&](const QImage &i) { return countColour(i, firstBar, kAccent) > 150; });
         QVERIFY2(countColour(w, firstBar, kAccent) > 150, "the retried download finished");
         QTest::qWait(1500);
         m_run->shoot(QStringLiteral("downloads_notification"));
@@ -176,6 +176,18 @@ private Q_SLOTS:
         QVERIFY(m_run->click(QPoint(499, 405)));
         QTest::qWait(1000);
         m_run->shoot(QStringLiteral("downloads_selection"));
+
+        // Deleting the selection would remove a finished file from the disk: asked first;
+        // "انصراف" keeps everything.
+        QVERIFY(m_run->click(QPoint(699, 300)));
+        const QRgb kDialog = qRgb(0x2B, 0x2B, 0x2B);
+        w = shootWhen(QStringLiteral("downloads_bulk_delete_question"), [&](const QImage &i) {
+            return countColour(i, QRect(400, 260, 480, 200), kDialog) > 3000;
+        });
+        QVERIFY2(countColour(w, QRect(400, 260, 480, 200), kDialog) > 3000, "the question before deleting finished files");
+        QVERIFY(m_run->key(QStringLiteral("Escape")));
+        QTest::qWait(800);
+        QVERIFY(countColour(m_run->shoot(QStringLiteral("downloads_bulk_delete_kept")), QRect(400, 260, 480, 200), kDialog) < 500);
     }
 
     // Nothing answers: the start-up's offline dialog, its "دانلود ها" opens the manager, and a

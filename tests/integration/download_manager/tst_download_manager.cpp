@@ -261,6 +261,12 @@ private Q_SLOTS:
         QVERIFY(!m_bloc->state().selectionMode);
         QVERIFY(m_bloc->state().selectedIds.isEmpty());
 
+        // Finished files among those to delete: the view asks first.
+        m_bloc->toggleItem(b);
+        QCOMPARE(m_bloc->bulkDeleteQuestion(false), QStringLiteral("1 فایل دانلودشده هم از دستگاه پاک می‌شود. حذف شود؟"));
+        QCOMPARE(m_bloc->bulkDeleteQuestion(true), QStringLiteral("2 فایل دانلودشده هم از دستگاه پاک می‌شود. حذف شود؟"));
+        m_bloc->toggleSelectionMode();
+
         m_bloc->setFilter(int(DownloadFilter::Error));
         QVERIFY(m_bloc->state().filteredEmpty());
         QCoro::waitFor(m_bloc->selectAllAndDelete());
