@@ -116,21 +116,20 @@ Look look(const QString &queuePath, qint64 size)
                           .arg(read.tasks.size());
         return out;
     }
+    QStringList problems;
     for (const DownloadTask &t : read.tasks) {
         const QString name = QFileInfo(t.filePath).fileName();
         out.status.insert(name, downloadStatusName(t.status));
         if (!t.fileStarted || !QFileInfo(t.filePath).isFile())
             continue;
-        out.bytesOnDisk += QFileInfo(t.filePath).size();
-        if (const QString problem = prefixProblem(t.filePath, size); !problem.isEmpty()) {
-            out.problem = problem;
-            return out;
-        }
-        if (t.status == DownloadTaskStatus::Completed && QFileInfo(t.filePath).size() != size) {
-            out.problem = QStringLiteral("%1 is completed with %2 of %3 bytes").arg(name).arg(QFileInfo(t.filePath).size()).arg(size);
-            return out;
-        }
+        const qint64 onDisk = QFileInfo(t.filePath).size();
+        out.bytesOnDisk += onDisk;
+        if (const QString problem = prefixProblem(t.filePath, size); !problem.isEmpty())
+            problems << problem;
+        else if (t.status == DownloadTaskStatus::Completed && onDisk != size)
+            problems << QStringLiteral("%1 is completed with %2 of %3 bytes").arg(name).arg(onDisk).arg(size);
     }
+    out.problem = problems.join(QStringLiteral("; "));
     return out;
 }
 
