@@ -7,7 +7,8 @@
 // 0 only when every check held.
 //
 //   bench_download_soak [--rounds 30] [--size 16777216] [--bandwidth 262144] [--seed N]
-//                       [--kill-after 200:2000]   (the window of each kill, ms after the start)
+//                       [--kill-after 200:2000]   (the window of each kill in ms: after the
+//                       worker's start in even rounds, after its downloads began in odd ones)
 
 #include "common/bench_demo.h"
 #include "data/local/download_task.h"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr qint64 kChunk = 1024 * 1024;
 constexpr int kFiles = 3;
+// The worker gets its downloads going well within this, even under sanitizers on a busy machine.
+constexpr int kRunningLimitMs = 60 * 1000;
 
 struct Settings
 {
@@ -133,6 +136,21 @@ Look look(const QString &queuePath, qint64 size)
     return out;
 }
 
+// Waits for the worker's "running" line; false when it ended (or stayed silent) before.
+bool waitForRunning(QProcess &process)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray out;
+    while (!out.contains("running\n")) {
+        const qint64 left = kRunningLimitMs - waited.elapsed();
+        if (left <= 0 || (!process.waitForReadyRead(int(left)) && process.state() != QProcess::Running))
+            return out.contains("running\n") || process.readAllStandardOutput().contains("running\n");
+        out += process.readAllStandardOutput();
+    }
+    return true;
+}
+
 QString statusLine(const Look &l)
 {
     QStringList parts;
@@ -198,7 +216,7 @@ int main(int argc, char **argv)
     const QStringList workerArguments{QStringLiteral("--queue"), queuePath, QStringLiteral("--downloads"), downloads,
                                       QStringLiteral("--base"), QStringLiteral("http://127.0.0.1:%1").arg(service.mediaPort),
                                       QStringLiteral("--size"), QString::number(s.size)};
-    std::printf("seed: %llu\nfiles: %d x %lld bytes, throttle %lld bytes/s per connection, kills %d..%d ms after each start\n",
+    std::printf("seed: %llu\nfiles: %d x %lld bytes, throttle %lld bytes/s per connection, kills %d..%d ms after the start or after the downloads began, in turn\n",
                 static_cast<unsigned long long>(s.seed), kFiles, static_cast<long long>(s.size),
                 static_cast<long long>(s.bandwidth), s.killFromMs, s.killToMs);
     std::fflush(stdout);
@@ -226,9 +244,19 @@ int main(int argc, char **argv)
             problems << QStringLiteral("round %1: the worker did not start: %2").arg(round).arg(process.errorString());
             break;
         }
+        // Every other kill counts from the start (it may meet the queue being loaded and
+        // rewritten), the others from the worker's word that its downloads are under way.
+        const bool fromStart = round % 2 == 0;
+        const bool running = fromStart || waitForRunning(process);
         const int delay = killAfter(random);
         QString how;
-        if (process.waitForFinished(delay)) {
+        if (!running && process.state() == QProcess::Running) {
+            problems << QStringLiteral("round %1: the worker did not get its downloads going in %2 s").arg(round).arg(kRunningLimitMs / 1000);
+            process.kill();
+            process.waitForFinished(-1);
+            break;
+        }
+        if (!running || process.waitForFinished(delay)) {
             ++endedByThemselves;
             how = QStringLiteral("ended by itself (status %1)").arg(process.exitCode());
             if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
@@ -237,7 +265,7 @@ int main(int argc, char **argv)
             process.kill(); // SIGKILL
             process.waitForFinished(-1);
             ++kills;
-            how = QStringLiteral("killed after %1 ms").arg(delay);
+            how = QStringLiteral("killed %1 ms after its %2").arg(delay).arg(fromStart ? QStringLiteral("start") : QStringLiteral("downloads began"));
         }
         const Look l = look(queuePath, s.size);
         if (!l.problem.isEmpty())

@@ -1,8 +1,9 @@
 // The download engine as the crash soak runs it, in a process of its own that the soak kills at
 // random moments. Its first start queues three files of the given base address; every later start
 // loads the queue and resumes what the engine paused at start (and what failed), and queues any of
-// the three that a start killed early never got to queue. One line per
-// finished download on the standard output: "completed <id> <bytes> <path>"; the process ends
+// the three that a start killed early never got to queue. On the standard output: "running" once
+// the downloads are under way, then one line per finished download, "completed <id> <bytes>
+// <path>" (every finished one of the queue, at each start); the process ends
 // once every download of the queue is finished (status 0), or with status 1 when it cannot go on.
 //
 //   download_soak_worker --queue <file> --downloads <folder> --base <http://host:port> --size <bytes>
@@ -88,5 +89,7 @@ int main(int argc, char **argv)
 
     const QStringList urls = fileUrls(parser.value(base), parser.value(size).toLongLong());
     QCoro::waitFor(drive(repo, urls));
+    std::printf("running\n");
+    std::fflush(stdout);
     return app.exec();
 }
