@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -149,6 +151,30 @@ bool waitForRunning(QProcess &process)
         out += process.readAllStandardOutput();
     }
     return true;
+}
+
+// The service's answers to the soak's files, by status, and how many asked for a range: "requests:
+// 41 (38 ranged), 200 x3, 206 x38".
+QString requestFigures(const QString &logPath)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no request log)");
+    QMap<int, int> byStatus;
+    int all = 0;
+    int ranged = 0;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (!o.value(QStringLiteral("path")).toString().startsWith(QLatin1String("/files/soak-")))
+            continue;
+        ++all;
+        ranged += o.value(QStringLiteral("range")).toString().isEmpty() ? 0 : 1;
+        ++byStatus[o.value(QStringLiteral("status")).toInt()];
+    }
+    QStringList parts{QStringLiteral("%1 (%2 ranged)").arg(all).arg(ranged)};
+    for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it)
+        parts << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+    return parts.join(QStringLiteral(", "));
 }
 
 QString statusLine(const Look &l)
@@ -316,6 +342,7 @@ int main(int argc, char **argv)
     std::printf("kills: %d\nrestarts: %d (ended by themselves before their kill: %d)\n", kills, starts - 1, endedByThemselves);
     std::printf("bytes: %d files x %lld = %lld; files in the folder: %lld (%s)\n", kFiles, static_cast<long long>(s.size),
                 static_cast<long long>(kFiles * s.size), static_cast<long long>(files.size()), qPrintable(files.join(QStringLiteral(", "))));
+    std::printf("requests for the files: %s\n", qPrintable(requestFigures(service.requestLogPath())));
     std::printf("queue folder leftovers: %lld%s%s\n", static_cast<long long>(leftovers.size()), leftovers.isEmpty() ? "" : " ",
                 qPrintable(leftovers.join(QStringLiteral(", "))));
     std::printf("time: %.1f s in all, %.1f s for the last start to finish (%d completions reported)\n",
