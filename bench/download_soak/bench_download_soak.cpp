@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -55,6 +56,7 @@ struct Look
     bool queueExists = false;
     QString problem;           // empty when everything held
     qint64 bytesOnDisk = 0;    // of the queue's started files
+    QStringList cutOffWrites;  // temporary files of queue writes that a kill cut off
     QHash<QString, QString> status; // by file name
 };
 
@@ -102,6 +104,7 @@ Look look(const QString &queuePath, qint64 size)
     Look out;
     QFile queue(queuePath);
     out.queueExists = queue.exists();
+    out.cutOffWrites = QFileInfo(queuePath).absoluteDir().entryList(QDir::Files | QDir::Hidden).filter(QFileInfo(queuePath).fileName() + QLatin1Char('.'));
     if (!out.queueExists)
         return out;
     if (!queue.open(QIODevice::ReadOnly)) {
@@ -254,6 +257,7 @@ int main(int argc, char **argv)
     int kills = 0;
     int endedByThemselves = 0;
     bool queueSeen = false;
+    QSet<QString> cutOffWrites; // seen after the kills
     QElapsedTimer clock;
     clock.start();
 
@@ -299,6 +303,8 @@ int main(int argc, char **argv)
         if (queueSeen && !l.queueExists)
             problems << QStringLiteral("round %1: the queue file is gone").arg(round);
         queueSeen = queueSeen || l.queueExists;
+        for (const QString &name : l.cutOffWrites)
+            cutOffWrites.insert(name);
         std::printf("round %2d: %s; on disk %.1f MB; %s\n", round, qPrintable(how), double(l.bytesOnDisk) / 1e6, qPrintable(statusLine(l)));
         std::fflush(stdout);
     }
@@ -337,14 +343,17 @@ int main(int argc, char **argv)
         if (!same)
             problems << QStringLiteral("%1 (%2) is not the source").arg(name, end.status.value(name, QStringLiteral("not in the queue")));
     }
-    const QStringList leftovers = QDir(QFileInfo(queuePath).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("download_queue.json."));
+    // Writes that a kill cut off leave temporary files; the next start removes them.
+    const QStringList &leftovers = end.cutOffWrites;
+    if (!leftovers.isEmpty())
+        problems << QStringLiteral("files of cut-off queue writes are left beside the queue: ") + leftovers.join(QStringLiteral(", "));
 
     std::printf("kills: %d\nrestarts: %d (ended by themselves before their kill: %d)\n", kills, starts - 1, endedByThemselves);
     std::printf("bytes: %d files x %lld = %lld; files in the folder: %lld (%s)\n", kFiles, static_cast<long long>(s.size),
                 static_cast<long long>(kFiles * s.size), static_cast<long long>(files.size()), qPrintable(files.join(QStringLiteral(", "))));
     std::printf("requests for the files: %s\n", qPrintable(requestFigures(service.requestLogPath())));
-    std::printf("queue folder leftovers: %lld%s%s\n", static_cast<long long>(leftovers.size()), leftovers.isEmpty() ? "" : " ",
-                qPrintable(leftovers.join(QStringLiteral(", "))));
+    std::printf("queue writes cut off by kills: %lld; their files left at the end: %lld\n",
+                static_cast<long long>(cutOffWrites.size()), static_cast<long long>(leftovers.size()));
     std::printf("time: %.1f s in all, %.1f s for the last start to finish (%d completions reported)\n",
                 double(clock.elapsed()) / 1000.0, double(finishMs) / 1000.0, completions);
     std::printf("sha-256 of the source: %s\n", expected.constData());
