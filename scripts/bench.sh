@@ -3,7 +3,8 @@
 # display, D-Bus session and throw-away home). Each prints its figures and ends with "ratio: X".
 # Arguments: names of benchmarks to run (default: all), e.g. scripts/bench.sh bench_records
 # (bench_http_client, bench_records, bench_startup, bench_memory, bench_first_frame,
-# bench_player_soak). bench_first_frame needs the mpv command-line player (install-deps.sh).
+# bench_player_soak, bench_download_throughput, bench_download_soak). bench_download_soak takes no
+# arguments here: 30 kills over three 16 MiB downloads (run the binary itself for --rounds N). bench_first_frame needs the mpv command-line player (install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

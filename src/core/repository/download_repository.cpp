@@ -122,6 +122,7 @@ void DownloadRepository::ensureInit()
         m_queueFile = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("download_queue.json"));
     m_directory = resolveDirectory(m_prefs ? m_prefs->getDownloadDirectory() : QString());
     m_maxConcurrent = m_prefs ? m_prefs->getMaxConcurrentDownloads() : 2;
+    removeUnfinishedQueueWrites();
     loadQueue();
     for (DownloadTask &t : m_tasks) {
         if (t.status == DownloadTaskStatus::Active || t.status == DownloadTaskStatus::Queued)
@@ -130,6 +131,20 @@ void DownloadRepository::ensureInit()
     }
     writeQueue();
     publish();
+}
+
+void DownloadRepository::removeUnfinishedQueueWrites()
+{
+    // A write that a crash or a kill interrupted leaves its temporary file beside the queue
+    // ("download_queue.json.Ab12Cd"); the queue itself is the old one, whole. Only this object
+    // writes the queue, so every such file is a leftover. Backups (".bad-...") stay.
+    const QFileInfo queue(m_queueFile);
+    const QRegularExpression named(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(queue.fileName())));
+    const QDir folder = queue.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (named.match(name).hasMatch() && !QFile::remove(folder.filePath(name)))
+            qCWarning(lcDownload) << "A left-over temporary queue file cannot be removed:" << name;
+    }
 }
 
 void DownloadRepository::loadQueue()

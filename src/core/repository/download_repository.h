@@ -93,6 +93,7 @@ private:
     struct Run;
 
     void ensureInit();
+    void removeUnfinishedQueueWrites();
     void loadQueue();
     void writeQueue();
     void publish();

@@ -673,6 +673,33 @@ private slots:
         QCOMPARE(QDir(QFileInfo(broken.queuePath()).absolutePath()).entryList({QStringLiteral("download_queue.json.bad-*")}).size(), 1);
     }
 
+    // A queue write cut off by a crash leaves its temporary file beside the queue: the next start
+    // removes it and reads the queue, and leaves the backups and other files alone.
+    void unfinishedQueueWritesRemoved()
+    {
+        Harness h;
+        const QDir folder = QFileInfo(h.queuePath()).absoluteDir();
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const auto write = [&](const QString &name, const QByteArray &content) {
+            QFile f(folder.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+        write(QStringLiteral("download_queue.json"), quoted("[{'id':'5','url':'https://x/a.mp4','status':'active','receivedBytes':5,'totalBytes':10}]"));
+        const QStringList leftovers{QStringLiteral("download_queue.json.Ab12Cd"), QStringLiteral("download_queue.json.ZZZZZZ")};
+        const QStringList kept{QStringLiteral("download_queue.json.bad-20261215101010123"), QStringLiteral("download_queue.json.Ab12C"),
+                               QStringLiteral("download_queue.json.Ab12Cde"), QStringLiteral("other_queue.json.Ab12Cd"),
+                               QStringLiteral("download_queue.json.Ab-2Cd")};
+        for (const QString &name : leftovers + kept)
+            write(name, quoted("[{'id':'6','url'"));
+        QCoro::waitFor(h.repo->init());
+        QCOMPARE(h.repo->tasks().size(), 1);
+        QCOMPARE(h.repo->tasks().at(0).status, DownloadTaskStatus::Paused);
+        QStringList expected = kept + QStringList{QStringLiteral("download_queue.json")};
+        expected.sort();
+        QCOMPARE(folder.entryList(QDir::Files, QDir::Name), expected);
+    }
+
     // Progress reaches listeners at most every 200 ms per task; status changes at once.
     void progressThrottling()
     {
