@@ -99,6 +99,14 @@ private Q_SLOTS:
             app.waitForReadyRead(200);
             log += app.readAll();
         }
+        if (!log.contains("Bootstrap failed: ") && app.state() == QProcess::Running) {
+            // A start that says nothing: where each of its threads waits, for whoever reads this.
+            QProcess gdb;
+            gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(app.processId()), QStringLiteral("-batch"),
+                                               QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30")});
+            if (gdb.waitForFinished(120000))
+                qWarning().noquote() << "The silent application's threads:\n" << gdb.readAll();
+        }
         QVERIFY2(log.contains("Bootstrap failed: "), log.constData());
         QVERIFY2(QString::fromUtf8(log).contains(expectedError), log.constData());
         // The error screen reaches the display a moment later (later still in a sanitizer build
