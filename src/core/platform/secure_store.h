@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 class SecureStore
@@ -29,7 +30,10 @@ public:
 class KeychainSecureStore : public SecureStore
 {
 public:
-    explicit KeychainSecureStore(QString service = QStringLiteral("velmora"));
+    // A storage that has not answered within `timeout` counts as failed for that call (its job is
+    // left to finish on its own): a keyring daemon that never answers must not hold the start.
+    explicit KeychainSecureStore(QString service = QStringLiteral("velmora"),
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
     QCoro::Task<ReadResult> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
@@ -49,4 +53,5 @@ private:
     static QCoro::Task<Remaining> remainingEntries(QString service, QString key);
 
     QString m_service;
+    std::chrono::milliseconds m_timeout;
 };
