@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "bare_bus.h"
 #include <QVariantMap>
 
 #include <csignal>
@@ -65,26 +67,9 @@ class TestDownloadNotice : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString busDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (busDaemon.isEmpty())
+        m_address = startBareSessionBus(m_bus, m_dir.path());
+        if (m_address.isEmpty())
             QSKIP("needs dbus-daemon");
-        m_bus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        // A bare session bus: no services it could start on demand (an installed notification
-        // daemon would otherwise answer for the stand-in).
-        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig><type>session</type><listen>unix:path=" + m_dir.filePath(QStringLiteral("bus")).toUtf8()
-                     + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        config.close();
-        m_bus.start(busDaemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        QVERIFY(m_bus.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return m_bus.canReadLine(); }, 10000));
-        m_address = m_bus.readLine().trimmed();
-        QVERIFY(!m_address.isEmpty());
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
     }
 
