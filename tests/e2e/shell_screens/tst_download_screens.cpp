@@ -122,13 +122,11 @@ private Q_SLOTS:
     {
         const QByteArray text = fetch(m_service.linkUrl() + QStringLiteral("/"));
         QVERIFY(!text.isEmpty());
-        const QString key = signInAs(m_service, QStringLiteral("subscriber"));
-        QVERIFY(!key.isEmpty());
-        QString home;
-        m_run = std::make_unique<AppRun>(text, QJsonObject{{QStringLiteral("apiKey"), key}}, false, QProcess::ForwardedChannels,
+        // Signed out (the downloads need no account): nothing of this run goes into the session's
+        // keyring, which later tests read.
+        m_run = std::make_unique<AppRun>(text, QJsonObject{}, false, QProcess::ForwardedChannels,
                                          [&](const QString &data) {
-                                             home = QFileInfo(data).dir().absolutePath() + QStringLiteral("/..");
-                                             writeQueue(data, QDir::cleanPath(home));
+                                             writeQueue(data, QDir::cleanPath(QFileInfo(data).dir().absolutePath() + QStringLiteral("/..")));
                                          });
         QVERIFY(m_run->started());
         QVERIFY(!shootWhen(QStringLiteral("downloads_home"), [](const QImage &i) {
