@@ -253,8 +253,7 @@ private slots:
         QVERIFY(requests.size() >= 2);
         QVERIFY(!requests.first().contains(QStringLiteral("range")));
         QCOMPARE(requests.last().value(QStringLiteral("range")).toString(), QStringLiteral("bytes=1048576-"));
-        QCOMPARE(requests.last().value(QStringLiteral("range")).toString(), QStringLiteral("bytes=1048576-"));
-        QCOMPARE(requests.at(1).value(QStringLiteral("ifRange")).toString(), h.get(t.id).etag);
+        QCOMPARE(requests.last().value(QStringLiteral("ifRange")).toString(), h.get(t.id).etag);
     }
 
     // Each way a resumed answer can disagree with the part on the disk starts the file over, and
