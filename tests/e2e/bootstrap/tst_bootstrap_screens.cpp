@@ -88,6 +88,9 @@ private Q_SLOTS:
         // A home of its own: no other running instance of the application is found or reached.
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        // No session bus, so no keyring: a sign-in another test left in the session's keyring
+        // would otherwise be read in place of the file's faulty value, and the start would succeed.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(appPath(), {});

@@ -48,7 +48,8 @@ private Q_SLOTS:
     {
         DemoService service;
         QVERIFY2(service.start(), qPrintable(service.log()));
-        AppRun run(fetch(service.linkUrl() + QStringLiteral("/")));
+        // Without the session's keyring: the sign-in at the end must not outlive this test.
+        AppRun run(fetch(service.linkUrl() + QStringLiteral("/")), {}, true);
         QVERIFY(run.started());
         QImage w = run.shootUntil(QStringLiteral("auth_frame_before"), 40000,
                               [](const QImage &i) { return countColour(i, kHeaderButton, kBlue) > 300; });
