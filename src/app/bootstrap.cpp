@@ -31,6 +31,7 @@
 #include "navigation/router_model.h"
 #include "player_launch.h"
 #include "setup_locator.h"
+#include "mpv_library.h"
 #include "mpv_player.h"
 #include "player/player_controller.h"
 
@@ -171,6 +172,8 @@ QObject *BootstrapController::createPostDetailsScreen(const QVariant &argument, 
 {
     if (!m_ready)
         return nullptr;
+    // A title page is where playing starts: the player's library is opened meanwhile.
+    mpv_library::preload();
     auto *bloc = new PostDetailsBloc(locator().get<VideoRepository>(), owner);
     auto *controller = new PostDetailsScreenController(bloc, argument, owner);
     controller->setAppRepository(locator().get<AppRepository>());

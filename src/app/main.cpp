@@ -2,6 +2,7 @@
 #include "qr_image_provider.h"
 #include "desktop_window.h"
 #include "fonts.h"
+#include "common/logging.h"
 #include "frame_log.h"
 #include "memory_release.h"
 #include "navigation/router_model.h"
@@ -70,7 +71,9 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.addImageProvider(QStringLiteral("qr"), new QrImageProvider);
         engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(static_cast<QObject *>(&bootstrap))}});
+        qCDebug(lcUi) << "Loading the window";
         engine.load(QUrl(QStringLiteral("qrc:/Velmora/qml/Main.qml")));
+        qCDebug(lcUi) << "Window loaded";
         auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         if (!window)
             return 1; // the window could not be made

@@ -1,6 +1,7 @@
 #include "player_launch.h"
 
 #include "common/logging.h"
+#include "mpv_library.h"
 #include "navigation/router_model.h"
 #include "player/player_args.h"
 #include "splash/splash_bloc.h"
@@ -47,6 +48,7 @@ void openPlayerFromEnvironment(SplashBloc *splash, RouterModel *router)
     const QString target = qEnvironmentVariable("VELMORA_OPEN_PLAYER").trimmed();
     if (target.isEmpty() || !splash || !router)
         return;
+    mpv_library::preload();
     QPointer<RouterModel> to(router);
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = QObject::connect(splash, &SplashBloc::readyForMain, router, [once, to, target] {

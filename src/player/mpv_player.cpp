@@ -1,4 +1,5 @@
 #include "mpv_player.h"
+#include "mpv_library.h"
 
 #include "subtitle_file.h"
 
@@ -76,7 +77,7 @@ MpvPlayer::MpvPlayer(Options options, QObject *parent)
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle *raw = mpv_create();
     if (!raw) {
-        qCWarning(lcPlayerEngine) << "mpv could not be created";
+        qCWarning(lcPlayerEngine) << "mpv could not be created" << mpv_library::errorText();
         return;
     }
     m_handle = std::shared_ptr<mpv_handle>(raw, [](mpv_handle *h) { mpv_terminate_destroy(h); });
