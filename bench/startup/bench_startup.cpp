@@ -3,10 +3,15 @@
 // run with a bare Qt Quick window (same Qt, same display, one line of text) from its process
 // start to its first frame. Both are started as fresh processes, in turn, several times; the
 // figures are the medians. Each start of the application has a fresh home folder (no stored
-// preferences but the service address, an empty picture cache).
+// preferences but the service address, an empty picture cache); each start of the bare window a
+// fresh cache folder. The OpenGL driver's shader cache is one for the run, shared by both, as a
+// machine has one: the first round fills it (its figures are printed with the others).
 //
 // The application says "Home page shown" in its debug log (velmora.ui) once that frame is on
 // screen; the bare window is this program started with --bare-window.
+//
+// With VELMORA_BENCH_TRACE=1 the application's debug log of each start, up to the mark, is
+// printed with each line's time since its process started: where the start spends its time.
 //
 // Run inside a display (scripts/bench.sh runs it under Xvfb).
 
@@ -82,6 +87,8 @@ qint64 timeToMarker(const QString &program, const QStringList &arguments, const 
     loop.exec();
     if (elapsed < 0)
         std::fprintf(stderr, "%s gave no \"%s\":\n%s\n", qPrintable(program), marker.constData(), seen.constData());
+    else if (qEnvironmentVariableIntValue("VELMORA_BENCH_TRACE") == 1)
+        std::fprintf(stderr, "-- %s, %lld ms:\n%s\n", qPrintable(program), (long long)elapsed, seen.constData());
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
@@ -112,8 +119,16 @@ int main(int argc, char **argv)
 
     std::vector<qint64> bare;
     std::vector<qint64> home;
+    // The OpenGL driver's shader cache (Mesa's, in the cache folder) is the machine's, not the
+    // program's: one for the run, shared by both. Each process has a cache folder of its own,
+    // fresh at every start, so neither finds its own earlier start's caches there.
+    QTemporaryDir driverCache;
+    base.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"), driverCache.path());
     for (int round = 0; round < kRounds; ++round) {
-        bare.push_back(timeToMarker(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, base,
+        QTemporaryDir bareHome;
+        QProcessEnvironment bareEnv = base;
+        bareEnv.insert(QStringLiteral("XDG_CACHE_HOME"), bareHome.path());
+        bare.push_back(timeToMarker(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, bareEnv,
                                     "first frame"));
 
         QTemporaryDir dir;
@@ -129,7 +144,12 @@ int main(int argc, char **argv)
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.ui.debug=true"));
+        if (qEnvironmentVariableIntValue("VELMORA_BENCH_TRACE") == 1) {
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.*.debug=true"));
+            env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time process} %{category}: %{message}"));
+        } else {
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.ui.debug=true"));
+        }
         home.push_back(timeToMarker(QStringLiteral(VELMORA_APP_BIN), {}, env, "Home page shown"));
     }
     if (std::count(bare.begin(), bare.end(), -1) || std::count(home.begin(), home.end(), -1))
