@@ -2,6 +2,7 @@
 #include "qr_image_provider.h"
 #include "desktop_window.h"
 #include "fonts.h"
+#include "platform/secure_store.h"
 #include "common/logging.h"
 #include "frame_log.h"
 #include "memory_release.h"
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     registerApplicationFonts();
+    KeychainSecureStore::prepare();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     QCoreApplication::setApplicationVersion(QString::fromLatin1(config::kVersion));

@@ -103,6 +103,10 @@ QCoro::Task<bool> KeychainSecureStore::remove(QString key)
 }
 
 #ifdef Q_OS_WIN
+void KeychainSecureStore::prepare()
+{
+}
+
 // The Credential Manager has no locked state: what qtkeychain reports is the whole answer. (The
 // Secret Service's answer is in secure_store_linux.cpp.)
 QCoro::Task<KeychainSecureStore::Remaining> KeychainSecureStore::remainingEntries(QString, QString)

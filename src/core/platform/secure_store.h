@@ -39,6 +39,12 @@ public:
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
 
+    // Starts, on a thread of its own, what the platform's storage needs before its first answer
+    // (Linux: the Secret Service's connection and session, which the first read otherwise sets up
+    // step by step on the interface thread while that thread also starts the window), and returns
+    // at once. Nothing is read. Does nothing where there is no such step.
+    static void prepare();
+
 private:
     // Entries the platform's storage still holds under the key, asked without unlocking anything
     // or starting a service. On Linux the Secret Service answers what qtkeychain cannot tell: a

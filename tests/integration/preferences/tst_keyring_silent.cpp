@@ -61,9 +61,19 @@ private Q_SLOTS:
         m_bus.waitForFinished(3000);
     }
 
-    // Read, write and delete each end after the store's time, as failures.
+    // Read, write and delete each end after the store's time, as failures; also when the start's
+    // preparation of the storage is itself still waiting on the silent service.
+    void everyCallGivesUp_data()
+    {
+        QTest::addColumn<bool>("prepared");
+        QTest::newRow("store alone") << false;
+        QTest::newRow("after the start's preparation") << true;
+    }
     void everyCallGivesUp()
     {
+        QFETCH(bool, prepared);
+        if (prepared)
+            KeychainSecureStore::prepare();
         KeychainSecureStore store(QStringLiteral("velmora-silent-test"), std::chrono::milliseconds(1500));
         QElapsedTimer timer;
         timer.start();
