@@ -125,9 +125,9 @@ int main(int argc, char **argv)
     QTemporaryDir driverCache;
     base.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"), driverCache.path());
     for (int round = 0; round < kRounds; ++round) {
-        QTemporaryDir bareHome;
+        QTemporaryDir bareCache;
         QProcessEnvironment bareEnv = base;
-        bareEnv.insert(QStringLiteral("XDG_CACHE_HOME"), bareHome.path());
+        bareEnv.insert(QStringLiteral("XDG_CACHE_HOME"), bareCache.path());
         bare.push_back(timeToMarker(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, bareEnv,
                                     "first frame"));
 

@@ -1,5 +1,5 @@
 // libmpv is opened on first use: nothing maps it before, the application does not name it among
-// the libraries loaded at its start, and an opening raced from several threads opens it once.
+// the libraries loaded at its start, and threads racing to open it all get it.
 
 #include "mpv_library.h"
 
@@ -41,7 +41,7 @@ private Q_SLOTS:
         QVERIFY2(!dynamic.contains("libmpv"), "libmpv is opened by the player, not at start");
     }
 
-    void openedOnceFromManyThreads()
+    void openedFromManyThreads()
     {
         QVERIFY2(!libmpvMapped(), "nothing has opened libmpv yet");
 
