@@ -1,103 +1,45 @@
 import QtQuick
-import Velmora.Screens
 
-// The views of the frame's pages, by path. To add a page: declare its Component below (its root
-// declares `property var argument`, the page's route argument, and gets its state holder from
-// `frames`, the bootstrap's factory, owned by the view), and name it in componentFor.
+// The views of the frame's pages, by path. Each page's view is a file of pages/ (its root declares
+// `property var argument`, the page's route argument, and `required property QtObject frames`, the
+// bootstrap's factory of state holders, owned by the view), compiled on the page's first visit:
+// the start builds only the home page's. To add a page, name its file in `entries` (with any
+// further properties it is given).
 QtObject {
     id: pages
     required property QtObject router
     required property QtObject frames
 
-    function componentFor(path) {
-        switch (path) {
-        case "/main": return home
-        case "/genres-list": return categories
-        case "/taxonomy-posts":
-        case "/post-type-archive": return taxonomyPosts
-        case "/search": return search
-        case "/top-250/movies": return top250Movies
-        case "/top-250/series": return top250Series
-        case "/post-details": return postDetails
-        case "/download-manager": return downloadManager
-        default: return null
-        }
-    }
+    readonly property var entries: ({
+        "/main": { file: "HomePage.qml" },
+        "/genres-list": { file: "CategoriesPage.qml" },
+        "/taxonomy-posts": { file: "TaxonomyPostsPage.qml" },
+        "/post-type-archive": { file: "TaxonomyPostsPage.qml" },
+        "/search": { file: "SearchPage.qml" },
+        "/top-250/movies": { file: "Top250Page.qml", properties: { kind: "movies" } },
+        "/top-250/series": { file: "Top250Page.qml", properties: { kind: "series" } },
+        "/post-details": { file: "PostDetailsPage.qml" },
+        "/download-manager": { file: "DownloadManagerPage.qml" }
+    })
+    // File → its compiled component, kept for later visits.
+    property var components: ({})
 
-    readonly property Component home: Component {
-        HomeScreen {
-            id: homeScreen
-            property var argument
-            router: pages.router
-            controller: pages.frames.createHomeScreen(homeScreen)
+    // The view of path under parent with its route argument, or null when the path has none.
+    function create(path, parent, argument) {
+        const entry = pages.entries[path]
+        if (!entry)
+            return null
+        let component = pages.components[entry.file]
+        if (!component) {
+            component = Qt.createComponent(Qt.resolvedUrl("pages/" + entry.file))
+            if (component.status !== Component.Ready) {
+                console.warn(component.errorString())
+                return null
+            }
+            pages.components[entry.file] = component
         }
-    }
-
-    readonly property Component categories: Component {
-        CategoriesScreen {
-            id: categoriesScreen
-            property var argument
-            router: pages.router
-            model: pages.frames.createCategoriesScreen(categoriesScreen)
-        }
-    }
-
-    readonly property Component taxonomyPosts: Component {
-        TaxonomyPostsScreen {
-            id: taxonomyScreen
-            property var argument
-            router: pages.router
-            bloc: pages.frames.createTaxonomyPostsBloc(taxonomyScreen.argument, taxonomyScreen)
-        }
-    }
-
-    readonly property Component search: Component {
-        SearchScreen {
-            id: searchScreen
-            property var argument
-            router: pages.router
-            controller: pages.frames.createSearchScreen(searchScreen.argument, searchScreen)
-            bloc: controller.bloc
-        }
-    }
-
-    readonly property Component top250Movies: Component {
-        Top250Screen {
-            id: top250MoviesScreen
-            property var argument
-            router: pages.router
-            bloc: pages.frames.createTop250Bloc("movies", top250MoviesScreen)
-        }
-    }
-
-    readonly property Component top250Series: Component {
-        Top250Screen {
-            id: top250SeriesScreen
-            property var argument
-            router: pages.router
-            bloc: pages.frames.createTop250Bloc("series", top250SeriesScreen)
-        }
-    }
-
-    readonly property Component postDetails: Component {
-        PostDetailsScreen {
-            id: postDetailsScreen
-            property var argument
-            router: pages.router
-            controller: pages.frames.createPostDetailsScreen(postDetailsScreen.argument, postDetailsScreen)
-            guard: pages.frames.createMediaAccessGuard(postDetailsScreen)
-            makeOnlinePlay: owner => pages.frames.createPostOnlinePlay(postDetailsScreen.controller.detailsRecord(), owner)
-            makeDownload: owner => pages.frames.createPostDownload(postDetailsScreen.controller.detailsRecord(),
-                postDetailsScreen.controller.mainTitle, postDetailsScreen.controller.posterImage, owner)
-            tray: pages.frames.createDownloadsTray(postDetailsScreen)
-        }
-    }
-
-    readonly property Component downloadManager: Component {
-        DownloadManagerScreen {
-            property var argument
-            router: pages.router
-            bloc: pages.frames.downloadManager()
-        }
+        const properties = Object.assign({ argument: argument, router: pages.router, frames: pages.frames },
+                                         entry.properties || {})
+        return component.createObject(parent, properties)
     }
 }

@@ -24,7 +24,18 @@ Rectangle {
             height: app.height
             visible: index === app.router.rootEntries.count - 1
             enabled: visible
-            sourceComponent: isFrame ? framePage : path === "/splash" ? splashPage : path === "/auth" ? authPage : path === "/player" ? playerPage : windowPage
+            // The sign-in screen and the player are compiled on their first visit.
+            readonly property string file: path === "/auth" ? "pages/AuthPage.qml" : path === "/player" ? "pages/PlayerPage.qml" : ""
+            sourceComponent: file.length > 0 ? null : isFrame ? framePage : path === "/splash" ? splashPage : windowPage
+            property string loadedFile
+            function loadFile() {
+                if (file.length > 0 && file !== loadedFile) {
+                    loadedFile = file
+                    setSource(Qt.resolvedUrl(file), { router: app.router, frames: app.frames })
+                }
+            }
+            onFileChanged: loadFile()
+            Component.onCompleted: loadFile()
         }
     }
 
@@ -47,40 +58,18 @@ Rectangle {
         }
     }
     Component {
-        id: authPage
-        AuthScreen {
-            id: authScreen
-            router: app.router
-            controller: app.frames.createAuthScreen(authScreen)
-        }
-    }
-    Component {
-        id: playerPage
-        Loader {
-            id: playerLoader
-            // One player for the visit, made once from the route's argument when the page opens:
-            // a binding would make another (with its own mpv) at every change of location, the
-            // first already when the router reports the push it has just shown.
-            property QtObject controller: null
-            property bool opened: false
-            Component.onCompleted: {
-                controller = app.frames.createPlayerScreen(app.router.argument, playerLoader)
-                opened = true
-            }
-            // Without its arguments the player has nothing to open: the stand-in page shows.
-            sourceComponent: !opened ? null : controller ? playerScreen : windowPage
-            Component {
-                id: playerScreen
-                PlayerScreen {
-                    router: app.router
-                    controller: playerLoader.controller
-                }
-            }
-        }
-    }
-    Component {
         id: windowPage
         WindowPagePlaceholder { router: app.router }
+    }
+
+    // A while after the frame first shows, the title page and the player compile in the
+    // background, so that neither a title's page nor a stream's first picture waits for them.
+    property var prepared: []
+    Timer {
+        interval: 1500
+        running: app.router.inFrame && app.prepared.length === 0
+        onTriggered: app.prepared = ["pages/PostDetailsPage.qml", "pages/PlayerPage.qml"].map(
+            file => Qt.createComponent(Qt.resolvedUrl(file), Component.Asynchronous))
     }
 
     FramePages {

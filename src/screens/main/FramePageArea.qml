@@ -6,10 +6,9 @@ import Velmora.Ui
 // page covered by another (a title opened from a listing) comes back as it was left. Only the top
 // page shows.
 //
-// `pages.componentFor(path)` gives the view of a path (null while that screen is not built); the
-// root of each such Component declares `property var argument`, set once to the page's route
-// argument. A page whose argument is missing shows its placeholder title instead; a path without
-// a view shows the path.
+// `pages.create(path, parent, argument)` makes the view of a path with its route argument, set
+// once (null when that screen is not built). A page whose argument is missing shows its
+// placeholder title instead; a path without a view shows the path.
 Item {
     id: area
     required property QtObject router
@@ -25,9 +24,10 @@ Item {
         const key = area.router.pageKey
         if (!area.views[key]) {
             const placeholder = area.router.placeholderTitle
-            const component = placeholder.length === 0 && area.pages ? area.pages.componentFor(area.router.location) : null
-            const view = component
-                ? component.createObject(area, { argument: area.router.argument })
+            const page = placeholder.length === 0 && area.pages
+                ? area.pages.create(area.router.location, area, area.router.argument) : null
+            const view = page
+                ? page
                 : placeholderPage.createObject(area, { argument: area.router.argument,
                                                        title: placeholder.length > 0 ? placeholder : area.router.location })
             if (!view)

@@ -1,0 +1,9 @@
+import QtQuick
+import Velmora.Screens
+
+CategoriesScreen {
+    id: screen
+    property var argument
+    required property QtObject frames
+    model: frames.createCategoriesScreen(screen)
+}

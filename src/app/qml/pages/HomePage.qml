@@ -1,0 +1,9 @@
+import QtQuick
+import Velmora.Screens
+
+HomeScreen {
+    id: screen
+    property var argument
+    required property QtObject frames
+    controller: frames.createHomeScreen(screen)
+}
