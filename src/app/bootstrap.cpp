@@ -41,26 +41,6 @@
 #include <exception>
 #include <memory>
 
-namespace {
-// Runs fn once, after the next frame of the window has been shown.
-template <typename F>
-void afterNextFrame(QQuickWindow *window, QObject *context, F fn)
-{
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    auto done = std::make_shared<bool>(false);
-    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, context, [connection, done, fn]() {
-        if (*done)
-            return;
-        *done = true;
-        QObject::disconnect(*connection);
-        fn();
-    }, Qt::QueuedConnection);
-    // A frame may already have been swapped before the connection was made, and a still view
-    // draws no other: ask for one, or the wait never ends.
-    window->update();
-}
-} // namespace
-
 BootstrapController::BootstrapController(QObject *router, SingleInstance *links, QString startLink, QObject *parent)
     : QObject(parent), m_router(router), m_links(links), m_startLink(std::move(startLink))
 {
@@ -72,9 +52,11 @@ void BootstrapController::start(QQuickWindow *window)
         return;
     m_started = true;
     m_window = window;
-    // The build starts at once, while the render thread draws the loading view's first frame: on
-    // a software renderer that frame alone takes a few hundred milliseconds.
-    ensureDesktopWindowVisible(m_window);
+    // The window shows once the build has ended, with the splash (or the error) as its first
+    // frame: a usual build ends within a few tens of milliseconds, and the window's first frame
+    // is the dearest of all (a few hundred milliseconds on a software renderer), so the loading
+    // view is drawn only when the build takes longer than kLoadingViewAfterMs.
+    QTimer::singleShot(kLoadingViewAfterMs, this, [this] { ensureDesktopWindowVisible(m_window); });
     QTimer::singleShot(0, this, [this] { run(); });
 }
 
@@ -108,13 +90,13 @@ QCoro::Task<> BootstrapController::run()
         qCCritical(lcUi).noquote() << "Bootstrap failed: " + error;
         m_error = error;
         Q_EMIT changed();
+        ensureDesktopWindowVisible(m_window);
         co_return;
     }
     m_splash = locator().get<SplashBloc>();
     m_ready = true;
     Q_EMIT changed();
-    if (m_window)
-        afterNextFrame(m_window, this, [this] { ensureDesktopWindowVisible(m_window); });
+    ensureDesktopWindowVisible(m_window);
 }
 
 QObject *BootstrapController::createSplashScreen(QObject *owner) const

@@ -71,6 +71,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> run();
 
+    // How long the build may take before the window shows its loading view.
+    static constexpr int kLoadingViewAfterMs = 400;
     QQuickWindow *m_window = nullptr;
     QObject *m_router = nullptr;
     QObject *m_splash = nullptr;

@@ -24,8 +24,6 @@ void initDesktopWindow(QQuickWindow *window)
     } else {
         window->resize(size);
     }
-    window->showNormal();
-    window->requestActivate();
 }
 
 void ensureDesktopWindowVisible(QQuickWindow *window)

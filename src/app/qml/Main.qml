@@ -29,6 +29,7 @@ Window {
             color: Theme.windowColor
             LoadingWidget {
                 anchors.centerIn: parent
+                showAfter: 500
             }
         }
     }

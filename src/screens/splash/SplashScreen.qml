@@ -26,7 +26,9 @@ Rectangle {
         sourceSize: Qt.size(360, 140)
     }
 
+    // A usual start reaches the home page before the indicator would show.
     LoadingWidget {
+        showAfter: 500
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: versionText.top
         anchors.bottomMargin: 48
@@ -65,10 +67,7 @@ Rectangle {
         }
     }
 
-    // Sends the start-up event once the first frame is up.
-    Timer {
-        interval: 0
-        running: true
-        onTriggered: screen.controller.start()
-    }
+    // The start-up event goes at once: its requests are under way while the window draws its
+    // first frame, this one.
+    Component.onCompleted: screen.controller.start()
 }
