@@ -28,6 +28,7 @@
 #include "utils/deep_link_handler.h"
 #include "data/local/preference_store.h"
 #include "desktop_window.h"
+#include "memory_release.h"
 #include "navigation/router_model.h"
 #include "player_launch.h"
 #include "setup_locator.h"
@@ -117,7 +118,10 @@ QObject *BootstrapController::createHomeScreen(QObject *owner) const
 {
     if (!m_ready)
         return nullptr;
-    return new HomeScreenController(owner);
+    auto *home = new HomeScreenController(owner);
+    // The allocator keeps large blocks returnable once the start is over (see memory_release.h).
+    connect(home, &HomeScreenController::shown, home, &keepLargeBlocksReturnable);
+    return home;
 }
 
 QObject *BootstrapController::createCategoriesScreen(QObject *owner) const

@@ -7,7 +7,10 @@ class RouterModel;
 // Large blocks — decoded pictures, the textures of a software renderer — are always mapped on
 // their own, so they go back to the system as soon as they are released; without this the
 // allocator raises that size bound to the largest block released so far and keeps such blocks in
-// its heap, where a page that showed many pictures leaves them after it has closed.
+// its heap, where a page that showed many pictures leaves them after it has closed (browsing
+// grows about 20 MB higher). Called once the home page has shown, not at the start: mapping each
+// large block afresh costs page faults, and at the start, which makes and drops many (the first
+// frames, fonts, pictures), it took about a tenth of the time to the home page.
 void keepLargeBlocksReturnable();
 
 // Some seconds after a page of the router is removed, the allocator returns the free parts of its

@@ -135,4 +135,5 @@ void HomeScreenController::markShown()
         return;
     m_shownMarked = true;
     qCDebug(lcUi) << "Home page shown";
+    Q_EMIT shown();
 }

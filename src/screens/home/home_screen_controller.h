@@ -75,13 +75,15 @@ public:
     // A strip's "view all": the listing of that strip.
     Q_INVOKABLE void openViewAll(int row);
     // The first frame with the strips laid out is on screen: says so once in the debug log
-    // ("Home page shown", category velmora.ui; the start-up benchmark waits for it).
+    // ("Home page shown", category velmora.ui; the start-up benchmark waits for it) and with
+    // shown().
     Q_INVOKABLE void markShown();
     bool shownMarked() const { return m_shownMarked; }
 
 Q_SIGNALS:
     // Push `path` with `argument` on the router.
     void pushRequested(const QString &path, const QVariant &argument);
+    void shown();
 
 private:
     HomeSectionsModel m_sections;
