@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Velmora.Ui
 
 // One slide: the wide picture covering it under two gradients towards the page background, and
@@ -202,19 +201,11 @@ Item {
             height: item.layout.posterHeight
             x: panel.compact ? (LayoutMirroring.enabled ? panel.width - width : 0) : (LayoutMirroring.enabled ? 0 : panel.width - width)
             y: panel.compact ? panel.height - height : (panel.height - height) / 2
-            // Over the slide's picture the corners are cut out of a layer (only a few slides exist).
-            layer.enabled: visible
-            layer.effect: Effects.OpacityMask {
-                maskSource: Rectangle {
-                    width: item.layout.posterWidth
-                    height: item.layout.posterHeight
-                    radius: item.layout.posterRadius
-                }
-            }
             NetworkImage {
                 anchors.fill: parent
                 source: item.layout.posterVisible ? item.slide.poster : ""
                 placeholderColor: "#17171C"
+                radius: item.layout.posterRadius
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Velmora.Ui
 
 // The user's avatar: a circle with a diagonal gradient from the dark accent (top left) to the
@@ -33,26 +32,21 @@ Item {
         font.weight: Font.ExtraBold
     }
 
+    // Drawn through the disc below (opacity 0: its texture is still made).
     Image {
         id: picture
         anchors.fill: parent
-        visible: false
+        opacity: 0
         source: avatar.source
         fillMode: Image.PreserveAspectCrop
         sourceSize: Qt.size(avatar.size * 2, avatar.size * 2)
         asynchronous: true
         cache: true
     }
-    Rectangle {
-        id: circleMask
-        anchors.fill: parent
-        radius: width / 2
-        visible: false
-    }
-    Effects.OpacityMask {
+    RoundedPicture {
         anchors.fill: parent
         visible: picture.status === Image.Ready
         source: picture
-        maskSource: circleMask
+        radius: width / 2
     }
 }
