@@ -39,19 +39,18 @@ Item {
         anchors.fill: parent
         radius: 16
         color: "#121217"
-        layer.enabled: true
-        layer.effect: Effects.OpacityMask {
-            maskSource: Rectangle { width: face.width; height: face.height; radius: face.radius }
-        }
 
+        // The picture and its gradient round their own corners (no layer per card).
         NetworkImage {
             anchors.fill: parent
             source: card.background
             placeholderColor: "#121217"
+            radius: face.radius
         }
         // Darker towards the left, whichever way the page reads.
         Rectangle {
             anchors.fill: parent
+            radius: face.radius
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0.0; color: Qt.rgba(0.04, 0.04, 0.05, 0.96) }
