@@ -4,7 +4,9 @@ import Velmora.Ui
 
 // The home page: the sections of the home list one under the other (slider, single-title
 // banners, strips of title cards), 24 pixels of space at the end, over the page background.
-// Sections are built 1200 pixels ahead of the view and released behind it.
+// Once the page has shown, sections are built 1200 pixels ahead of the view and released behind
+// it; before that only the ones in view, so that building the others does not delay its first
+// frame.
 Rectangle {
     id: page
     required property QtObject router
@@ -19,6 +21,7 @@ Rectangle {
     // The first frame on screen with a strip's cards in it is marked as shown: once a strip has
     // laid out its cards (1), a frame synchronised after that (2), then that frame's swap.
     property int shownStep: 0
+    property bool shown: false
     Connections {
         target: page.shownStep > 0 ? page.Window.window : null
         function onAfterSynchronizing() { if (page.shownStep === 1) page.shownStep = 2 }
@@ -27,6 +30,7 @@ Rectangle {
                 return
             page.shownStep = 0
             page.controller.markShown()
+            page.shown = true
         }
     }
 
@@ -35,7 +39,7 @@ Rectangle {
         objectName: "homeSections"
         anchors.fill: parent
         model: page.controller ? page.controller.sections : null
-        cacheBuffer: 1200
+        cacheBuffer: page.shown ? 1200 : 0
         boundsBehavior: Flickable.StopAtBounds
         footer: Item { width: 1; height: 24 }
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
