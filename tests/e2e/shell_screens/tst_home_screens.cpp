@@ -160,9 +160,9 @@ private Q_SLOTS:
         // A click opens the title page: a frame page without the header.
         QVERIFY(countColour(hovered, kHeaderButton, kBlue) > 300);
         QVERIFY(run.click(poster.center()));
-        QTest::qWait(1200);
-        w = run.shoot(QStringLiteral("post_details_from_card"));
-        QVERIFY2(countColour(w, kHeaderButton, kBlue) < 50, "the title page shows no header");
+        const auto noHeader = [](const QImage &shot) { return countColour(shot, kHeaderButton, kBlue) < 50; };
+        w = run.shootUntil(QStringLiteral("post_details_from_card"), 15000, noHeader);
+        QVERIFY2(noHeader(w), "the title page shows no header");
     }
 
     // A strip moves sideways under a mouse drag and a sideways wheel (a trackpad's swipe); an
