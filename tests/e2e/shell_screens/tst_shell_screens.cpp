@@ -199,9 +199,11 @@ private Q_SLOTS:
         QVERIFY2(service.start({QStringLiteral("--fault"), QStringLiteral("/api/startup=latency:60000")}), qPrintable(service.log()));
         const QByteArray text = fetch(service.linkUrl() + QStringLiteral("/"));
         // Black above, the logo in the middle: light and accent pixels where the rest is black.
+        // (countColour samples every second pixel both ways: 32,000 points in the middle box, so
+        // an all-black picture counts 32,000 there.)
         const auto splashShows = [](const QImage &w) {
             return countColour(w, QRect(0, 0, 1280, 150), qRgb(0, 0, 0)) > 40000
-                && countColour(w, QRect(440, 200, 400, 320), qRgb(0, 0, 0)) < 38000;
+                && countColour(w, QRect(440, 200, 400, 320), qRgb(0, 0, 0)) < 30000;
         };
         const QImage w = runAndShoot(QStringLiteral("splash"), text, 90000, splashShows);
         QVERIFY(!w.isNull());
