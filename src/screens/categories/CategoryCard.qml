@@ -33,29 +33,24 @@ Item {
         anchors.fill: parent
         radius: 14
         color: "#16161B"
-        layer.enabled: true
-        layer.effect: Effects.OpacityMask {
-            maskSource: Rectangle { width: face.width; height: face.height; radius: face.radius }
-        }
 
-        Effects.LinearGradient {
+        RoundedGradient {
             anchors.fill: parent
             visible: card.backgroundUrl.length === 0
-            start: Qt.point(0, 0)
-            end: Qt.point(width, height)
-            gradient: Gradient {
-                GradientStop { position: 0; color: card.colours.from }
-                GradientStop { position: 1; color: card.colours.to }
-            }
+            radius: face.radius
+            from: card.colours.from
+            to: card.colours.to
         }
         NetworkImage {
             anchors.fill: parent
             visible: card.backgroundUrl.length > 0
             source: card.backgroundUrl
+            radius: face.radius
             placeholderColor: "transparent"
         }
         Rectangle {
             anchors.fill: parent
+            radius: face.radius
             color: "black"
             opacity: card.backgroundUrl.length > 0 ? 0.5 : 0.15
         }

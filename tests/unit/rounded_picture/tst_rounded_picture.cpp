@@ -1,3 +1,4 @@
+#include "rounded_gradient.h"
 #include "rounded_picture.h"
 
 #include <QTest>
@@ -73,6 +74,43 @@ private Q_SLOTS:
             if (i >= 2)
                 QVERIFY(strip[i].y >= strip[i - 2].y);
         }
+    }
+
+    // The gradient runs along the diagonal: the corners it joins are its ends, the other two
+    // corners and the centre lie on it by projection.
+    void gradientFollowsTheDiagonal_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<qreal>("expected");
+        QTest::newRow("top left") << QSizeF(200, 100) << QPointF(0, 0) << qreal(0);
+        QTest::newRow("bottom right") << QSizeF(200, 100) << QPointF(200, 100) << qreal(1);
+        QTest::newRow("centre") << QSizeF(200, 100) << QPointF(100, 50) << qreal(0.5);
+        QTest::newRow("top right of a wide card") << QSizeF(200, 100) << QPointF(200, 0) << qreal(0.8);
+        QTest::newRow("bottom left of a wide card") << QSizeF(200, 100) << QPointF(0, 100) << qreal(0.2);
+        QTest::newRow("square: other corners halfway") << QSizeF(50, 50) << QPointF(50, 0) << qreal(0.5);
+        QTest::newRow("empty item") << QSizeF(0, 0) << QPointF(0, 0) << qreal(0);
+    }
+    void gradientFollowsTheDiagonal()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(QPointF, point);
+        QFETCH(qreal, expected);
+        QVERIFY2(std::abs(diagonalPosition(size, point) - expected) < 1e-9, qPrintable(QString::number(diagonalPosition(size, point))));
+    }
+
+    // Colours mix channel by channel; a see-through end weighs its colour by its opacity (the
+    // renderer draws premultiplied colours).
+    void coloursMixPremultiplied()
+    {
+        const QColor mid = premultipliedMix(QColor(200, 0, 100), QColor(0, 100, 200), 0.5);
+        QCOMPARE(mid, QColor(100, 50, 150));
+        QCOMPARE(premultipliedMix(QColor(200, 0, 100), QColor(0, 100, 200), 0), QColor(200, 0, 100));
+        QCOMPARE(premultipliedMix(QColor(200, 0, 100), QColor(0, 100, 200), 7), QColor(0, 100, 200));
+        const QColor faded = premultipliedMix(QColor(255, 255, 255, 0), QColor(0, 0, 255), 0.5);
+        QCOMPARE(faded.alpha(), 128);
+        QCOMPARE(faded.red(), 0);
+        QCOMPARE(faded.blue(), 128);
     }
 
     void emptyItemHasNoOutline() { QVERIFY(roundedStrip(QSizeF(0, 10), 4, QRectF(0, 0, 1, 1)).isEmpty()); }
