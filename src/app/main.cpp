@@ -63,7 +63,6 @@ int main(int argc, char *argv[])
     {
         RouterModel router;
         router.start();
-        releaseMemoryAfterPagesClose(&router);
         BootstrapController bootstrap(&router, &single, links.value(0));
         // Every picture the views load goes through one size-bounded disk cache.
         ImageCacheFactory images;
@@ -80,6 +79,7 @@ int main(int argc, char *argv[])
             return 1; // the window could not be made
         initDesktopWindow(window);
         installFrameLog(window);
+        releaseMemoryAfterPagesClose(&router, window, &engine);
         QObject::connect(&single, &SingleInstance::activationRequested, window, [window] {
             ensureDesktopWindowVisible(window);
             window->raise();

@@ -3,6 +3,9 @@
 #include "common/logging.h"
 #include "navigation/router_model.h"
 
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTimer>
 
 #if defined(__GLIBC__)
@@ -16,22 +19,29 @@ void keepLargeBlocksReturnable()
 #endif
 }
 
-void releaseMemoryAfterPagesClose(RouterModel *router)
+void releaseMemoryAfterPagesClose(RouterModel *router, QQuickWindow *window, QQmlEngine *engine)
 {
-#if defined(__GLIBC__)
     auto *later = new QTimer(router);
     later->setSingleShot(true);
-    later->setInterval(3000);
-    QObject::connect(later, &QTimer::timeout, [] {
-        malloc_trim(0);
-        if (lcUi().isDebugEnabled()) {
-            const struct mallinfo2 heap = mallinfo2();
-            qCDebug(lcUi).nospace() << "Heap after release: in use " << heap.uordblks / 1024 << " kB, free "
-                                    << heap.fordblks / 1024 << " kB, large blocks " << heap.hblkhd / 1024 << " kB";
-        }
+    later->setInterval(kReleaseAfterPagesCloseMs);
+    QObject::connect(later, &QTimer::timeout, router, [window = QPointer(window), engine = QPointer(engine)] {
+        // The closed pages' script objects, then what the renderer keeps for reuse.
+        if (engine)
+            engine->collectGarbage();
+        if (window)
+            window->releaseResources();
+#if defined(__GLIBC__)
+        // Once the objects the collection let go of have been deleted (deferred deletes run when
+        // control is back in the event loop), the free parts of the heaps go back.
+        QTimer::singleShot(kTrimAfterReleaseMs, [] {
+            malloc_trim(0);
+            if (lcUi().isDebugEnabled()) {
+                const struct mallinfo2 heap = mallinfo2();
+                qCDebug(lcUi).nospace() << "Heap after release: in use " << heap.uordblks / 1024 << " kB, free "
+                                        << heap.fordblks / 1024 << " kB, large blocks " << heap.hblkhd / 1024 << " kB";
+            }
+        });
+#endif
     });
     QObject::connect(router, &RouterModel::pageRemoved, later, qOverload<>(&QTimer::start));
-#else
-    Q_UNUSED(router);
-#endif
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QQmlEngine;
+class QQuickWindow;
 class RouterModel;
 
 // How the application gives memory back to the system (glibc; nothing elsewhere).
@@ -13,7 +15,15 @@ class RouterModel;
 // frames, fonts, pictures), it took about a tenth of the time to the home page.
 void keepLargeBlocksReturnable();
 
-// Some seconds after a page of the router is removed, the allocator returns the free parts of its
-// heaps to the system (the page's views and state are released by then), and says what its heaps
-// then hold in the debug log (velmora.ui): in use, free inside them, and large blocks mapped alone.
-void releaseMemoryAfterPagesClose(RouterModel *router);
+// Some seconds after a page of the router is removed (its views and state are released by
+// then), the memory it used goes back to the system:
+//   - the script engine collects the closed pages' objects;
+//   - the window's renderer drops what it keeps for reuse: its pools of geometry buffers, which
+//     only grow while pages of many pictures scroll, and its compiled shader pipelines (the next
+//     frame builds again those it draws, a little slower than usual);
+//   - the allocator returns the free parts of its heaps, and says what they then hold in the
+//     debug log (velmora.ui): in use, free inside them, and large blocks mapped alone.
+void releaseMemoryAfterPagesClose(RouterModel *router, QQuickWindow *window, QQmlEngine *engine);
+
+inline constexpr int kReleaseAfterPagesCloseMs = 3000;
+inline constexpr int kTrimAfterReleaseMs = 300;
