@@ -83,6 +83,48 @@ public:
             .arg(megabytes(file), 0, 'f', 1)
             .arg(megabytes(shmem), 0, 'f', 1);
     }
+    // The anonymous resident memory by where it lies (/proc/<pid>/smaps): the main heap, the
+    // heaps of other threads (glibc maps each in a region aligned to 64 MB), and the rest (large
+    // blocks mapped alone, stacks, the script engine's heap, the graphics driver's buffers and
+    // compiled shaders).
+    QString anonymousParts()
+    {
+        QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid()));
+        if (!smaps.open(QIODevice::ReadOnly))
+            return QStringLiteral("(smaps unreadable)");
+        qint64 heap = 0, arenas = 0, other = 0;
+        enum Kind { Heap, Arena, Other, File } kind = Other;
+        const QList<QByteArray> lines = smaps.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.isEmpty() || words.first().isEmpty())
+                continue;
+            if (words.first().contains('-') && !words.first().endsWith(':')) {
+                const QByteArray path = words.size() >= 6 ? words.at(5) : QByteArray();
+                const quint64 start = words.first().left(words.first().indexOf('-')).toULongLong(nullptr, 16);
+                if (path == "[heap]")
+                    kind = Heap;
+                else if (!path.isEmpty() && !path.startsWith("[anon") && path != "[stack]")
+                    kind = File;
+                else
+                    kind = (start % (64ull << 20)) == 0 ? Arena : Other;
+                continue;
+            }
+            if (words.first() == "Rss:" && words.size() >= 2) {
+                const qint64 kb = words.at(1).toLongLong();
+                if (kind == Heap)
+                    heap += kb;
+                else if (kind == Arena)
+                    arenas += kb;
+                else if (kind == Other)
+                    other += kb;
+            }
+        }
+        return QStringLiteral("main heap %1 MB, threads' heaps %2 MB, other anonymous %3 MB")
+            .arg(megabytes(heap), 0, 'f', 1)
+            .arg(megabytes(arenas), 0, 'f', 1)
+            .arg(megabytes(other), 0, 'f', 1);
+    }
     bool homeShown() const { return m_homeShown; }
     // Requests for pages after the first of any listing or search, so far.
     int laterPages() const { return m_laterPages; }
@@ -267,6 +309,7 @@ int main(int argc, char **argv)
     session.waitForQuiet(2000, 20000);
     const qint64 baseline = session.residentKb();
     const QString baselineKinds = session.residentKinds();
+    const QString baselineParts = session.anonymousParts();
     if (baseline <= 0 || !resetPeak(session.pid())) {
         std::fprintf(stderr, "the application's memory cannot be read\n");
         return 1;
@@ -372,9 +415,11 @@ int main(int argc, char **argv)
     QTest::qWait(kSettleMs - 2500);
     const qint64 settled = session.residentKb();
     const QString settledKinds = session.residentKinds();
+    const QString settledParts = session.anonymousParts();
     const QString settledHeap = session.lastHeap();
     QTest::qWait(10000);
     const qint64 later = session.residentKb();
+    const QString laterParts = session.anonymousParts();
 
     std::printf("search \"the\": %d pages of results, turned down in %d turns of the wheel and back\n", searchPages,
                 searchTurns);
@@ -383,6 +428,9 @@ int main(int argc, char **argv)
     std::printf("resident memory when the home page first showed: %.1f MB\n", megabytes(atMark));
     std::printf("baseline, the home page with its pictures in: %.1f MB\n", megabytes(baseline));
     std::printf("  of which %s; settled: %s\n", qPrintable(baselineKinds), qPrintable(settledKinds));
+    std::printf("  anonymous at the baseline: %s\n", qPrintable(baselineParts));
+    std::printf("  anonymous when settled: %s\n", qPrintable(settledParts));
+    std::printf("  anonymous 10 s later: %s\n", qPrintable(laterParts));
     std::printf("  the application's own account: %s\n", qPrintable(settledHeap));
     std::printf("resident memory after each part, in MB: %s\n", qPrintable(stages.join(QStringLiteral(", "))));
     std::printf("peak while browsing: %.1f MB\n", megabytes(peak));
