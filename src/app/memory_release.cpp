@@ -1,6 +1,7 @@
 #include "memory_release.h"
 
 #include "common/logging.h"
+#include "navigation/release_after_pages_close.h"
 #include "navigation/router_model.h"
 
 #include <QPointer>
@@ -21,15 +22,16 @@ void keepLargeBlocksReturnable()
 
 void releaseMemoryAfterPagesClose(RouterModel *router, QQuickWindow *window, QQmlEngine *engine)
 {
-    auto *later = new QTimer(router);
-    later->setSingleShot(true);
-    later->setInterval(kReleaseAfterPagesCloseMs);
-    QObject::connect(later, &QTimer::timeout, router, [window = QPointer(window), engine = QPointer(engine)] {
+    auto release = [window = QPointer(window), engine = QPointer(engine)] {
         // The closed pages' script objects, then what the renderer keeps for reuse.
         if (engine)
             engine->collectGarbage();
-        if (window)
+        if (window) {
             window->releaseResources();
+            // The renderer builds again what the page draws now, while nothing moves, rather
+            // than in the frame of the person's next step.
+            window->update();
+        }
 #if defined(__GLIBC__)
         // Once the objects the collection let go of have been deleted (deferred deletes run when
         // control is back in the event loop), the free parts of the heaps go back.
@@ -42,6 +44,8 @@ void releaseMemoryAfterPagesClose(RouterModel *router, QQuickWindow *window, QQm
             }
         });
 #endif
-    });
-    QObject::connect(router, &RouterModel::pageRemoved, later, qOverload<>(&QTimer::start));
+    };
+    auto *when = new ReleaseAfterPagesClose(router, release, kQuietAfterPagesCloseMs, kStillBeforeReleaseMs, router);
+    if (window) // frames come from the render thread: noted on this one
+        QObject::connect(window, &QQuickWindow::frameSwapped, when, &ReleaseAfterPagesClose::noteFrame, Qt::QueuedConnection);
 }

@@ -15,15 +15,17 @@ class RouterModel;
 // frames, fonts, pictures), it took about a tenth of the time to the home page.
 void keepLargeBlocksReturnable();
 
-// Some seconds after a page of the router is removed (its views and state are released by
-// then), the memory it used goes back to the system:
+// Once pages of the router have closed, the person has stayed on the next page two seconds and
+// the window has been still for a moment (ReleaseAfterPagesClose; the closed pages' views and
+// state are released by then), the memory they used goes back to the system:
 //   - the script engine collects the closed pages' objects;
 //   - the window's renderer drops what it keeps for reuse: its pools of geometry buffers, which
-//     only grow while pages of many pictures scroll, and its compiled shader pipelines (the next
-//     frame builds again those it draws, a little slower than usual);
+//     only grow while pages of many pictures scroll, and its compiled shader pipelines (a frame
+//     drawn at once builds again those the page draws, while nothing moves);
 //   - the allocator returns the free parts of its heaps, and says what they then hold in the
 //     debug log (velmora.ui): in use, free inside them, and large blocks mapped alone.
 void releaseMemoryAfterPagesClose(RouterModel *router, QQuickWindow *window, QQmlEngine *engine);
 
-inline constexpr int kReleaseAfterPagesCloseMs = 3000;
+inline constexpr int kQuietAfterPagesCloseMs = 2000;
+inline constexpr int kStillBeforeReleaseMs = 300;
 inline constexpr int kTrimAfterReleaseMs = 300;

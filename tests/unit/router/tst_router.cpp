@@ -1,13 +1,17 @@
 // The route table, the redirect rule for links of the application's scheme, go/push/pop/canPop
-// on the nested frame navigator and the window routes above it, and the sidebar rule.
+// on the nested frame navigator and the window routes above it, the sidebar rule, and when the
+// memory of closed pages is given back.
 
+#include "navigation/release_after_pages_close.h"
 #include "navigation/route_table.h"
 #include "navigation/router_model.h"
 #include "navigation/sidebar.h"
 #include "data/remote/model/videos/post.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +40,7 @@ private Q_SLOTS:
     void goReplacesTheStackAndClosesItsPages();
     void backButton();
     void rootEntriesKeepCoveredPages();
+    void memoryReleaseWaitsForAQuietPage();
     void sidebarEntries();
     void sidebarSelection_data();
     void sidebarSelection();
@@ -378,6 +383,67 @@ void TestRouter::backButton()
     router.back();
     QCOMPARE(router.location(), QStringLiteral("/main"));
     QVERIFY(!router.canPop());
+}
+
+// The memory of closed pages goes back once the person has stayed on a page for the quiet time
+// after pages closed and the window has drawn nothing for a moment: each move postpones it, frames
+// that keep coming hold it, pushes alone never arm it, the player never gets it, and one release
+// follows each arming.
+void TestRouter::memoryReleaseWaitsForAQuietPage()
+{
+    constexpr int quiet = 400;
+    RouterModel router;
+    router.start();
+    int releases = 0;
+    constexpr int still = 150;
+    ReleaseAfterPagesClose release(&router, [&] { ++releases; }, quiet, still);
+
+    // Pushes close nothing.
+    QVERIFY(router.go(QStringLiteral("/main"))); // the splash closes
+    QVERIFY(release.pending());
+    QTRY_COMPARE_WITH_TIMEOUT(releases, 1, 5000);
+    QVERIFY(!release.pending());
+    QVERIFY(router.push(QStringLiteral("/genres-list")));
+    QTest::qWait(quiet * 2);
+    QCOMPARE(releases, 1);
+
+    // A page closes, then the person moves on twice, each move before the quiet time is over:
+    // nothing until the quiet time after the last move.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(router.pop());
+    QTest::qWait(quiet / 2);
+    QVERIFY(router.push(QStringLiteral("/search")));
+    QTest::qWait(quiet / 2);
+    QVERIFY(router.push(QStringLiteral("/top-250/movies")));
+    const qint64 lastMove = clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(releases, 2, 5000);
+    QVERIFY2(clock.elapsed() - lastMove >= quiet - 20, qPrintable(QString::number(clock.elapsed() - lastMove)));
+
+    // Closed pages, then the player: nothing while it shows; leaving it releases.
+    QVERIFY(router.go(QStringLiteral("/main")));
+    QVERIFY(router.push(QStringLiteral("/player")));
+    QTest::qWait(quiet * 2);
+    QCOMPARE(releases, 2);
+    QVERIFY(router.pop());
+    QTRY_COMPARE_WITH_TIMEOUT(releases, 3, 5000);
+    QTest::qWait(quiet * 2);
+    QCOMPARE(releases, 3);
+
+    // Frames drawn every 50 ms (a page scrolling) well past the quiet time: the release waits
+    // until they have stopped for the still time.
+    QTimer frames;
+    frames.setInterval(50);
+    QObject::connect(&frames, &QTimer::timeout, &release, &ReleaseAfterPagesClose::noteFrame);
+    release.noteFrame();
+    frames.start();
+    QVERIFY(router.go(QStringLiteral("/search")));
+    QTest::qWait(quiet * 3);
+    QCOMPARE(releases, 3);
+    frames.stop();
+    clock.restart();
+    QTRY_COMPARE_WITH_TIMEOUT(releases, 4, 5000);
+    QVERIFY2(clock.elapsed() >= still - 60, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestRouter::sidebarEntries()
