@@ -4,18 +4,18 @@
 
 ReleaseAfterPagesClose::ReleaseAfterPagesClose(RouterModel *router, std::function<void()> release, int quietMs, int stillMs,
                                                QObject *parent)
-    : QObject(parent), m_router(router), m_release(std::move(release)), m_stillMs(stillMs)
+    : QObject(parent), m_router(router), m_release(std::move(release)), m_quietMs(quietMs), m_stillMs(stillMs)
 {
+    // Each start names its wait: the quiet time after a move, or what is left of the still time.
     m_wait.setSingleShot(true);
-    m_wait.setInterval(quietMs);
     connect(&m_wait, &QTimer::timeout, this, &ReleaseAfterPagesClose::fire);
-    connect(router, &RouterModel::pageRemoved, this, [this, quietMs] {
+    connect(router, &RouterModel::pageRemoved, this, [this] {
         m_pending = true;
-        m_wait.start(quietMs);
+        m_wait.start(m_quietMs);
     });
-    connect(router, &RouterModel::locationChanged, this, [this, quietMs] {
+    connect(router, &RouterModel::locationChanged, this, [this] {
         if (m_pending)
-            m_wait.start(quietMs);
+            m_wait.start(m_quietMs);
     });
 }
 

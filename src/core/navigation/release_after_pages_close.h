@@ -29,6 +29,7 @@ private:
 
     RouterModel *m_router;
     std::function<void()> m_release;
+    int m_quietMs;
     int m_stillMs;
     QTimer m_wait;
     QElapsedTimer m_sinceFrame;
