@@ -26,8 +26,13 @@
 // showing the first frame.
 //
 // Each round starts every process afresh, the application and mpv in turn; the figures are the
-// medians of the rounds. The last line is "ratio: X", the larger of the two ratios (application /
-// mpv) of the local file and of the demo service's file.
+// medians of the rounds. The OpenGL driver's shader cache is one for the run, shared by both, as a
+// machine has one: the first round fills it (its figures are printed with the others). The last
+// line is "ratio: X", the larger of the two ratios (application / mpv) of the local file and of the
+// demo service's file.
+//
+// With VELMORA_BENCH_TRACE=1 each round prints the last lines of each process's log up to its
+// second mark (the application's debug log of its velmora.* categories): where the time went.
 //
 // Run inside a display (scripts/bench.sh runs it under Xvfb).
 
@@ -114,8 +119,11 @@ private:
         if (!m.hasMatch())
             return;
         m_stamps.push_back(m.captured(1).toDouble());
-        if (m_stamps.size() == m_markers.size())
+        if (m_stamps.size() == m_markers.size()) {
+            if (qEnvironmentVariableIntValue("VELMORA_BENCH_TRACE") == 1)
+                std::fprintf(stderr, "--\n%s\n", m_recent.join('\n').constData());
             m_loop.quit();
+        }
     }
 
     QProcess &m_process;
@@ -132,7 +140,8 @@ private:
 std::optional<qint64> applicationRound(const QByteArray &address, const QString &target)
 {
     qputenv("VELMORA_OPEN_PLAYER", target.toUtf8());
-    qputenv("QT_LOGGING_RULES", "velmora.player.debug=true");
+    qputenv("QT_LOGGING_RULES", qEnvironmentVariableIntValue("VELMORA_BENCH_TRACE") == 1 ? "velmora.*.debug=true"
+                                                                                     : "velmora.player.debug=true");
     qputenv("QT_MESSAGE_PATTERN", "[%{time process}] %{category}: %{message}");
     AppRun run(address, {}, false, QProcess::SeparateChannels);
     MarkedLines lines(run.process(), QProcess::StandardError, {"Opening the player", "First video frame shown"});
@@ -226,6 +235,12 @@ int main(int argc, char **argv)
     }
     const QString remote = QStringLiteral("http://127.0.0.1:%1/media/movies/1001/subtitle/1080p-x264.mkv").arg(service.mediaPort);
 
+    // The OpenGL driver's shader cache (Mesa's, in the cache folder) is the machine's, not a
+    // program's: one for the run, shared by both. The application has a fresh cache folder at
+    // every start, mpv the session's; without this, mpv would find the shaders of its earlier
+    // rounds there and the application never would.
+    QTemporaryDir driverCache;
+    qputenv("MESA_SHADER_CACHE_DIR", driverCache.path().toUtf8());
     std::vector<Source> sources{{QStringLiteral("local file"), local, {}, {}},
                                 {QStringLiteral("demo service (HTTP, loopback)"), remote, {}, {}}};
     for (int round = 0; round < kRounds; ++round) {
