@@ -109,14 +109,15 @@ private:
 
     void line(const QByteArray &text)
     {
+        // Only the process's own lines, stamped with its clock (not what its libraries print).
+        static const QRegularExpression stamp(QStringLiteral("^\\[\\s*(\\d+\\.\\d+)\\]"));
+        const QRegularExpressionMatch m = stamp.match(QString::fromUtf8(text));
+        if (!m.hasMatch())
+            return;
         m_recent.append(text);
         if (m_recent.size() > 30)
             m_recent.removeFirst();
         if (m_stamps.size() >= m_markers.size() || !text.contains(m_markers.at(m_stamps.size())))
-            return;
-        static const QRegularExpression stamp(QStringLiteral("^\\[\\s*(\\d+\\.\\d+)\\]"));
-        const QRegularExpressionMatch m = stamp.match(QString::fromUtf8(text));
-        if (!m.hasMatch())
             return;
         m_stamps.push_back(m.captured(1).toDouble());
         if (m_stamps.size() == m_markers.size()) {
