@@ -19,8 +19,9 @@ struct Api
     decltype(&::mpv_terminate_destroy) terminateDestroy = nullptr;
     decltype(&::mpv_error_string) errorString = nullptr;
     decltype(&::mpv_set_option_string) setOptionString = nullptr;
-    decltype(&::mpv_set_property_string) setPropertyString = nullptr;
+    decltype(&::mpv_set_property_async) setPropertyAsync = nullptr;
     decltype(&::mpv_command) command = nullptr;
+    decltype(&::mpv_command_async) commandAsync = nullptr;
     decltype(&::mpv_observe_property) observeProperty = nullptr;
     decltype(&::mpv_wait_event) waitEvent = nullptr;
     decltype(&::mpv_set_wakeup_callback) setWakeupCallback = nullptr;
@@ -75,8 +76,9 @@ void open()
         && resolve(*library, "mpv_terminate_destroy", api.terminateDestroy)
         && resolve(*library, "mpv_error_string", api.errorString)
         && resolve(*library, "mpv_set_option_string", api.setOptionString)
-        && resolve(*library, "mpv_set_property_string", api.setPropertyString)
+        && resolve(*library, "mpv_set_property_async", api.setPropertyAsync)
         && resolve(*library, "mpv_command", api.command)
+        && resolve(*library, "mpv_command_async", api.commandAsync)
         && resolve(*library, "mpv_observe_property", api.observeProperty)
         && resolve(*library, "mpv_wait_event", api.waitEvent)
         && resolve(*library, "mpv_set_wakeup_callback", api.setWakeupCallback)
@@ -152,14 +154,19 @@ int mpv_set_option_string(mpv_handle *ctx, const char *name, const char *data)
     return api().setOptionString(ctx, name, data);
 }
 
-int mpv_set_property_string(mpv_handle *ctx, const char *name, const char *data)
+int mpv_set_property_async(mpv_handle *ctx, uint64_t reply_userdata, const char *name, mpv_format format, void *data)
 {
-    return api().setPropertyString(ctx, name, data);
+    return api().setPropertyAsync(ctx, reply_userdata, name, format, data);
 }
 
 int mpv_command(mpv_handle *ctx, const char **args)
 {
     return api().command(ctx, args);
+}
+
+int mpv_command_async(mpv_handle *ctx, uint64_t reply_userdata, const char **args)
+{
+    return api().commandAsync(ctx, reply_userdata, args);
 }
 
 int mpv_observe_property(mpv_handle *mpv, uint64_t reply_userdata, const char *name, mpv_format format)

@@ -141,6 +141,7 @@ void MpvPlayer::dispose()
     const char *quit[] = {"stop", nullptr};
     mpv_command(m_handle.get(), quit);
     m_pendingOpen.clear();
+    m_requests.clear();
     m_handle.reset();
 }
 
@@ -197,6 +198,14 @@ void MpvPlayer::handleEvent(const mpv_event &event)
             qCInfo(lcPlayerEngine) << "stream failed:" << reason;
             Q_EMIT failed(reason);
         }
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY:
+    case MPV_EVENT_SET_PROPERTY_REPLY: {
+        const QByteArray what = m_requests.take(event.reply_userdata);
+        if (event.error < 0)
+            qCWarning(lcPlayerEngine) << (event.event_id == MPV_EVENT_COMMAND_REPLY ? "mpv command failed:" : "mpv property not set:")
+                                      << what << mpv_error_string(event.error);
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART:
@@ -394,6 +403,10 @@ void MpvPlayer::setBuffering(bool buffering)
     Q_EMIT bufferingChanged(buffering);
 }
 
+// Commands and property changes are queued to mpv, never waited for: while mpv opens a stream it
+// serves no request for a few hundred milliseconds, and an interface thread waiting for one draws
+// no frame, not even the stream's first, which mpv waits at most 200 ms to see drawn before it
+// counts it dropped. mpv runs queued requests in their order; a failure comes back as a reply event.
 void MpvPlayer::command(const QStringList &args)
 {
     if (!m_handle)
@@ -405,18 +418,26 @@ void MpvPlayer::command(const QStringList &args)
     for (const QByteArray &b : std::as_const(bytes))
         argv.push_back(b.constData());
     argv.push_back(nullptr);
-    const int rc = mpv_command(m_handle.get(), argv.data());
+    const quint64 request = ++m_lastRequest;
+    const int rc = mpv_command_async(m_handle.get(), request, argv.data());
     if (rc < 0)
         qCWarning(lcPlayerEngine) << "mpv command failed:" << args.value(0) << mpv_error_string(rc);
+    else
+        m_requests.insert(request, bytes.value(0));
 }
 
 void MpvPlayer::setProperty(const char *name, const QString &value)
 {
     if (!m_handle)
         return;
-    const int rc = mpv_set_property_string(m_handle.get(), name, value.toUtf8().constData());
+    const QByteArray text = value.toUtf8();
+    const char *data = text.constData();
+    const quint64 request = ++m_lastRequest;
+    const int rc = mpv_set_property_async(m_handle.get(), request, name, MPV_FORMAT_STRING, &data);
     if (rc < 0)
         qCWarning(lcPlayerEngine) << "mpv property not set:" << name << mpv_error_string(rc);
+    else
+        m_requests.insert(request, QByteArray(name));
 }
 
 void MpvPlayer::resetStream()

@@ -9,6 +9,7 @@
 #include "playback_engine.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <memory>
 
@@ -98,6 +99,8 @@ private:
     Options m_options;
     bool m_renderReady = false;
     QStringList m_pendingOpen; // a loadfile waiting for the render context
+    quint64 m_lastRequest = 0;
+    QHash<quint64, QByteArray> m_requests; // queued commands and property changes by request: their names
     int m_streamSerial = 0;
     bool m_releasePending = false;
 
