@@ -939,6 +939,24 @@ private Q_SLOTS:
         QCOMPARE(changedPixels(plain, frames.frame(), caption), 0);
         engine.stop();
     }
+
+    // Changes go to mpv queued: a refused one is reported when mpv answers, and neither it nor a
+    // refused command holds up the changes queued after it.
+    void refused_changes_reported_later_ones_applied()
+    {
+        MpvPlayer engine(MpvPlayer::Options{MpvPlayer::VideoOutput::None, QStringLiteral("null")});
+        QVERIFY(engine.isValid());
+        engine.open(m_clip, 0, false);
+        QVERIFY(waitUntil([&] { return engine.duration() > 0; }));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^mpv property not set: \"speed\"")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^mpv command failed: \"sub-add\"")));
+        engine.setRate(-1);
+        engine.addSubtitleFile(m_dir.filePath(QStringLiteral("missing.srt")), QStringLiteral("missing"));
+        engine.setRate(1.25);
+        engine.setVolume(40);
+        QVERIFY(waitUntil([&] { return engine.rate() == 1.25 && engine.volume() == 40; }));
+        engine.stop();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlayer)
