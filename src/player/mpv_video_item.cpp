@@ -23,7 +23,65 @@ void *procAddress(void *, const char *name)
     return context ? reinterpret_cast<void *>(context->getProcAddress(QByteArray(name))) : nullptr;
 }
 
-// Lives on the render thread: owns the render context and frees it there.
+} // namespace
+
+// The render context of one item: made on the render thread, as early as the window lets it (a
+// job posted once the item has a player and a window, so the stream opens while the page is still
+// being built) or at the first frame; used and freed there, by the renderer that takes it or by a
+// job posted when the item goes without one.
+struct MpvVideoItem::RenderContext
+{
+    QPointer<MpvVideoItem> item; // asked to repaint at each new frame
+    std::shared_ptr<mpv_handle> handle;
+    mpv_render_context *context = nullptr;
+    bool failed = false;
+    bool taken = false; // by a renderer (set while the interface thread waits in a synchronisation)
+
+    // Render thread, with the window's OpenGL context current.
+    bool make(std::shared_ptr<mpv_handle> player, MpvPlayer *owner)
+    {
+        if (context)
+            return true;
+        if (failed || !player)
+            return false;
+        mpv_opengl_init_params gl{&procAddress, nullptr};
+        int advanced = 0;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                     {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&context, player.get(), params) < 0) {
+            context = nullptr;
+            failed = true;
+            return false;
+        }
+        handle = std::move(player);
+        // Each new frame asks the item for a repaint on the interface thread.
+        mpv_render_context_set_update_callback(context, [](void *data) {
+            QPointer<MpvVideoItem> copy = static_cast<RenderContext *>(data)->item;
+            QMetaObject::invokeMethod(qApp, [copy] {
+                if (copy)
+                    copy->update();
+            }, Qt::QueuedConnection);
+        }, this);
+        if (owner)
+            owner->renderContextReady();
+        return true;
+    }
+
+    // Render thread.
+    void free()
+    {
+        if (context)
+            mpv_render_context_free(context);
+        context = nullptr;
+        handle.reset(); // the handle goes after its render context
+    }
+};
+
+namespace {
+
+// Lives on the render thread: draws with the item's render context and frees it there.
 class MpvRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
@@ -32,9 +90,7 @@ public:
     ~MpvRenderer() override
     {
         if (m_context)
-            mpv_render_context_free(m_context);
-        m_context = nullptr;
-        m_handle.reset(); // the handle goes after its render context
+            m_context->free();
     }
 
     QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
@@ -52,21 +108,24 @@ public:
             m_player = m_item->mpvPlayer();
             m_handle = m_player->handle();
         }
+        if (!m_context) {
+            m_context = m_item->renderContext();
+            m_context->taken = true;
+        }
         if (m_player && m_player == m_item->mpvPlayer())
             m_stream = m_player->streamSerial();
     }
 
     void render() override
     {
-        if (!m_handle)
+        if (!m_handle || !m_context->make(m_handle, m_player))
             return;
-        if (!m_context && !createContext())
-            return;
+        mpv_render_context *context = m_context->context;
         // A picture of a stream whose first one is still to come (mpv marks the first picture
         // shown while paused as a redraw: any picture counts).
         mpv_render_frame_info next{};
         mpv_render_param info{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next};
-        const bool firstOfStream = m_stream != m_shownStream && mpv_render_context_get_info(m_context, info) >= 0
+        const bool firstOfStream = m_stream != m_shownStream && mpv_render_context_get_info(context, info) >= 0
             && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT);
         QOpenGLFramebufferObject *target = framebufferObject();
         mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(), 0};
@@ -74,7 +133,7 @@ public:
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_context, params);
+        mpv_render_context_render(context, params);
         QQuickOpenGLUtils::resetOpenGLState();
         if (firstOfStream) {
             m_shownStream = m_stream;
@@ -91,48 +150,61 @@ public:
     }
 
 private:
-    bool createContext()
-    {
-        mpv_opengl_init_params gl{&procAddress, nullptr};
-        int advanced = 0;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                                     {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&m_context, m_handle.get(), params) < 0) {
-            m_context = nullptr;
-            m_handle.reset();
-            return false;
-        }
-        // Each new frame asks the item for a repaint on the interface thread.
-        mpv_render_context_set_update_callback(m_context, [](void *data) {
-            auto *item = static_cast<QPointer<MpvVideoItem> *>(data);
-            QPointer<MpvVideoItem> copy = *item;
-            QMetaObject::invokeMethod(qApp, [copy] {
-                if (copy)
-                    copy->update();
-            }, Qt::QueuedConnection);
-        }, &m_itemRef);
-        if (m_player)
-            m_player->renderContextReady();
-        return true;
-    }
-
     MpvVideoItem *m_item;
-    QPointer<MpvVideoItem> m_itemRef{m_item};
+    std::shared_ptr<MpvVideoItem::RenderContext> m_context;
     QPointer<MpvPlayer> m_player;
     QQuickWindow *m_window = nullptr;
     int m_stream = 0;      // the player's stream at the last synchronisation
     int m_shownStream = 0; // the last stream whose first frame was drawn
     std::shared_ptr<mpv_handle> m_handle;
-    mpv_render_context *m_context = nullptr;
 };
 
 } // namespace
 
-MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickFramebufferObject(parent)
+MpvVideoItem::MpvVideoItem(QQuickItem *parent)
+    : QQuickFramebufferObject(parent), m_renderContext(std::make_shared<RenderContext>())
 {
+    m_renderContext->item = this;
     setMirrorVertically(false);
+}
+
+MpvVideoItem::~MpvVideoItem()
+{
+    releaseUntakenContext();
+}
+
+void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickFramebufferObject::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        if (value.window)
+            prepareRenderContext();
+        else
+            releaseUntakenContext();
+    }
+}
+
+void MpvVideoItem::prepareRenderContext()
+{
+    QQuickWindow *target = window();
+    if (m_contextWindow || !target || !m_player || !m_player->handle())
+        return;
+    m_contextWindow = target;
+    // Run by the render thread at once when it is idle: mpv may open the stream before the page's
+    // first frame.
+    target->scheduleRenderJob(QRunnable::create([context = m_renderContext, handle = m_player->handle(),
+                                                 player = QPointer<MpvPlayer>(m_player)] { context->make(handle, player); }),
+                              QQuickWindow::NoStage);
+}
+
+void MpvVideoItem::releaseUntakenContext()
+{
+    // Only a context made ahead and never taken by a renderer (one that is taken goes with it).
+    if (!m_contextWindow || m_renderContext->taken)
+        return;
+    m_contextWindow->scheduleRenderJob(QRunnable::create([context = m_renderContext] { context->free(); }),
+                                       QQuickWindow::NoStage);
+    m_contextWindow = nullptr;
 }
 
 QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
@@ -152,6 +224,7 @@ void MpvVideoItem::setPlayer(QObject *player)
         return;
     m_player = mpv;
     Q_EMIT playerChanged();
+    prepareRenderContext();
     update();
 }
 
