@@ -34,6 +34,7 @@
 #include "setup_locator.h"
 #include "mpv_library.h"
 #include "mpv_player.h"
+#include "mpv_video_item.h"
 #include "player/player_controller.h"
 
 #include <QPointer>
@@ -209,6 +210,8 @@ QObject *BootstrapController::createPlayerScreen(const QVariant &argument, QObje
         return nullptr;
     qCDebug(lcPlayer) << "Player screen made";
     auto *engine = new MpvPlayer(MpvPlayer::Options{}, owner);
+    // The render context is made while the player's page is built: the stream opens sooner.
+    MpvVideoItem::prepareRenderContext(engine, m_window);
     auto *controller = new PlayerController(argument.value<PlayerArgs>(), engine, locator().get<AppRepository>(),
                                             locator().get<VideoRepository>(), owner);
     controller->start();

@@ -63,6 +63,10 @@ public:
     void setKeepAspect(bool keep) override;
     // Ends playback and releases the stream; the handle goes with the last render context.
     void dispose();
+    // What the video output keeps with this player (its render context, made before the item that
+    // shows it); it goes with the player.
+    std::shared_ptr<void> videoOutputState() const { return m_videoOutputState; }
+    void setVideoOutputState(std::shared_ptr<void> state) { m_videoOutputState = std::move(state); }
 
     qint64 position() const override { return m_position; }
     qint64 duration() const override { return m_duration; }
@@ -96,6 +100,7 @@ private:
     void releaseFreedMemorySoon();
 
     std::shared_ptr<mpv_handle> m_handle;
+    std::shared_ptr<void> m_videoOutputState;
     Options m_options;
     bool m_renderReady = false;
     QStringList m_pendingOpen; // a loadfile waiting for the render context

@@ -10,6 +10,8 @@
 #include <QQuickWindow>
 #include <QRunnable>
 
+#include <mutex>
+
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
@@ -23,19 +25,24 @@ void *procAddress(void *, const char *name)
     return context ? reinterpret_cast<void *>(context->getProcAddress(QByteArray(name))) : nullptr;
 }
 
-} // namespace
-
-// The render context of one item: made on the render thread, as early as the window lets it (a
-// job posted once the item has a player and a window, so the stream opens while the page is still
-// being built) or at the first frame; used and freed there, by the renderer that takes it or by a
-// job posted when the item goes without one.
-struct MpvVideoItem::RenderContext
+// A player's render context: made on the render thread, as early as a window lets it (a job posted
+// once the player and a window are known, so the stream opens while its page is still being built)
+// or at the first frame; used there by the renderer that takes it, and freed there by that renderer
+// or, when none took it, by a job posted when the player goes.
+struct RenderContext
 {
-    QPointer<MpvVideoItem> item; // asked to repaint at each new frame
+    std::mutex itemLock;
+    QPointer<QQuickItem> item; // asked to repaint at each new frame (set on the interface thread)
     std::shared_ptr<mpv_handle> handle;
     mpv_render_context *context = nullptr;
     bool failed = false;
     bool taken = false; // by a renderer (set while the interface thread waits in a synchronisation)
+
+    void showIn(QQuickItem *shower)
+    {
+        const std::lock_guard<std::mutex> guard(itemLock);
+        item = shower;
+    }
 
     // Render thread, with the window's OpenGL context current.
     bool make(std::shared_ptr<mpv_handle> player, MpvPlayer *owner)
@@ -58,7 +65,12 @@ struct MpvVideoItem::RenderContext
         handle = std::move(player);
         // Each new frame asks the item for a repaint on the interface thread.
         mpv_render_context_set_update_callback(context, [](void *data) {
-            QPointer<MpvVideoItem> copy = static_cast<RenderContext *>(data)->item;
+            auto *self = static_cast<RenderContext *>(data);
+            QPointer<QQuickItem> copy;
+            {
+                const std::lock_guard<std::mutex> guard(self->itemLock);
+                copy = self->item;
+            }
             QMetaObject::invokeMethod(qApp, [copy] {
                 if (copy)
                     copy->update();
@@ -79,7 +91,30 @@ struct MpvVideoItem::RenderContext
     }
 };
 
-namespace {
+// What a player keeps for the video items that show it: its render context, and the window whose
+// render thread was asked to make it ahead.
+struct PlayerVideoState
+{
+    std::shared_ptr<RenderContext> context = std::make_shared<RenderContext>();
+    QPointer<QQuickWindow> window;
+
+    ~PlayerVideoState()
+    {
+        if (window && !context->taken)
+            window->scheduleRenderJob(QRunnable::create([context = context] { context->free(); }), QQuickWindow::NoStage);
+    }
+};
+
+std::shared_ptr<PlayerVideoState> videoStateOf(MpvPlayer *player)
+{
+    auto state = std::static_pointer_cast<PlayerVideoState>(player->videoOutputState());
+    if (!state) {
+        state = std::make_shared<PlayerVideoState>();
+        player->setVideoOutputState(state);
+    }
+    return state;
+}
+
 
 // Lives on the render thread: draws with the item's render context and frees it there.
 class MpvRenderer : public QQuickFramebufferObject::Renderer
@@ -107,9 +142,7 @@ public:
         if (!m_handle && m_item->mpvPlayer()) {
             m_player = m_item->mpvPlayer();
             m_handle = m_player->handle();
-        }
-        if (!m_context) {
-            m_context = m_item->renderContext();
+            m_context = videoStateOf(m_player)->context;
             m_context->taken = true;
         }
         if (m_player && m_player == m_item->mpvPlayer())
@@ -151,7 +184,7 @@ public:
 
 private:
     MpvVideoItem *m_item;
-    std::shared_ptr<MpvVideoItem::RenderContext> m_context;
+    std::shared_ptr<RenderContext> m_context;
     QPointer<MpvPlayer> m_player;
     QQuickWindow *m_window = nullptr;
     int m_stream = 0;      // the player's stream at the last synchronisation
@@ -161,50 +194,30 @@ private:
 
 } // namespace
 
-MpvVideoItem::MpvVideoItem(QQuickItem *parent)
-    : QQuickFramebufferObject(parent), m_renderContext(std::make_shared<RenderContext>())
+MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickFramebufferObject(parent)
 {
-    m_renderContext->item = this;
     setMirrorVertically(false);
 }
 
-MpvVideoItem::~MpvVideoItem()
+void MpvVideoItem::prepareRenderContext(MpvPlayer *player, QQuickWindow *window)
 {
-    releaseUntakenContext();
+    if (!player || !window || !player->handle())
+        return;
+    const auto state = videoStateOf(player);
+    if (state->window)
+        return;
+    state->window = window;
+    // Run by the render thread at once when it is idle.
+    window->scheduleRenderJob(QRunnable::create([context = state->context, handle = player->handle(),
+                                                 owner = QPointer<MpvPlayer>(player)] { context->make(handle, owner); }),
+                              QQuickWindow::NoStage);
 }
 
 void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickFramebufferObject::itemChange(change, value);
-    if (change == ItemSceneChange) {
-        if (value.window)
-            prepareRenderContext();
-        else
-            releaseUntakenContext();
-    }
-}
-
-void MpvVideoItem::prepareRenderContext()
-{
-    QQuickWindow *target = window();
-    if (m_contextWindow || !target || !m_player || !m_player->handle())
-        return;
-    m_contextWindow = target;
-    // Run by the render thread at once when it is idle: mpv may open the stream before the page's
-    // first frame.
-    target->scheduleRenderJob(QRunnable::create([context = m_renderContext, handle = m_player->handle(),
-                                                 player = QPointer<MpvPlayer>(m_player)] { context->make(handle, player); }),
-                              QQuickWindow::NoStage);
-}
-
-void MpvVideoItem::releaseUntakenContext()
-{
-    // Only a context made ahead and never taken by a renderer (one that is taken goes with it).
-    if (!m_contextWindow || m_renderContext->taken)
-        return;
-    m_contextWindow->scheduleRenderJob(QRunnable::create([context = m_renderContext] { context->free(); }),
-                                       QQuickWindow::NoStage);
-    m_contextWindow = nullptr;
+    if (change == ItemSceneChange && value.window)
+        prepareRenderContext(m_player, value.window);
 }
 
 QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
@@ -223,8 +236,10 @@ void MpvVideoItem::setPlayer(QObject *player)
     if (mpv == m_player)
         return;
     m_player = mpv;
+    if (mpv)
+        videoStateOf(mpv)->context->showIn(this);
     Q_EMIT playerChanged();
-    prepareRenderContext();
+    prepareRenderContext(mpv, window());
     update();
 }
 

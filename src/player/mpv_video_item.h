@@ -1,11 +1,11 @@
 #pragma once
 
 // Draws an MpvPlayer's frames into the Qt Quick scene through mpv's render API (OpenGL). The
-// render context is created, used and freed on the scene graph's render thread, as soon as the
-// item has both its player and a window; the player opens its stream only once that context exists.
+// player's render context is created, used and freed on the scene graph's render thread, ahead of
+// the item when the window is known (prepareRenderContext) or at the latest once the item has both
+// its player and a window; the player opens its stream only once that context exists.
 
 #include <QPointer>
-#include <memory>
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -22,7 +22,10 @@ class MpvVideoItem : public QQuickFramebufferObject
 
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
-    ~MpvVideoItem() override;
+
+    // Has window's render thread make player's render context now, before any item shows the
+    // player (its page may still be being built), so the player can open its stream sooner.
+    static void prepareRenderContext(MpvPlayer *player, QQuickWindow *window);
 
     Renderer *createRenderer() const override;
 
@@ -33,11 +36,6 @@ public:
     // From the render thread, queued: one more frame drawn.
     void noteFrameDrawn();
 
-    // The render context, shared with the render thread's jobs and renderer (render thread only,
-    // or while the interface thread waits in a synchronisation).
-    struct RenderContext;
-    std::shared_ptr<RenderContext> renderContext() const { return m_renderContext; }
-
 Q_SIGNALS:
     void playerChanged();
     void framesDrawnChanged();
@@ -46,11 +44,6 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    void prepareRenderContext();
-    void releaseUntakenContext();
-
     QPointer<MpvPlayer> m_player;
     int m_framesDrawn = 0;
-    std::shared_ptr<RenderContext> m_renderContext;
-    QPointer<QQuickWindow> m_contextWindow; // where a context was asked for ahead of the first frame
 };
