@@ -128,6 +128,20 @@ MpvPlayer::MpvPlayer(Options options, QObject *parent)
     }, this);
 }
 
+namespace {
+
+// Queues the command `args` (UTF-8) to mpv; thread-safe, as mpv's client functions are.
+int sendCommand(mpv_handle *handle, quint64 request, const QList<QByteArray> &args)
+{
+    std::vector<const char *> argv;
+    for (const QByteArray &a : args)
+        argv.push_back(a.constData());
+    argv.push_back(nullptr);
+    return mpv_command_async(handle, request, argv.data());
+}
+
+} // namespace
+
 MpvPlayer::~MpvPlayer()
 {
     dispose();
@@ -138,22 +152,29 @@ void MpvPlayer::dispose()
     if (!m_handle)
         return;
     mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
+    {
+        const std::lock_guard<std::mutex> guard(m_openLock);
+        m_pendingOpen.clear();
+    }
     const char *quit[] = {"stop", nullptr};
     mpv_command(m_handle.get(), quit);
-    m_pendingOpen.clear();
     m_requests.clear();
+    const std::lock_guard<std::mutex> guard(m_openLock);
     m_handle.reset();
 }
 
 void MpvPlayer::renderContextReady()
 {
-    QMetaObject::invokeMethod(this, [this] {
-        m_renderReady = true;
-        if (!m_pendingOpen.isEmpty()) {
-            const QStringList args = std::exchange(m_pendingOpen, {});
-            command(args);
-        }
-    }, Qt::QueuedConnection);
+    // On the thread that made the context, at once: the interface thread is usually still
+    // building the player's page, and the stream would wait for it.
+    const std::lock_guard<std::mutex> guard(m_openLock);
+    m_renderReady = true;
+    if (m_pendingOpen.isEmpty() || !m_handle)
+        return;
+    const QList<QByteArray> args = std::exchange(m_pendingOpen, {});
+    const int rc = sendCommand(m_handle.get(), m_pendingRequest, args);
+    if (rc < 0)
+        qCWarning(lcPlayerEngine) << "mpv command failed:" << args.value(0) << mpv_error_string(rc);
 }
 
 void MpvPlayer::drainEvents()
@@ -414,12 +435,8 @@ void MpvPlayer::command(const QStringList &args)
     QList<QByteArray> bytes;
     for (const QString &a : args)
         bytes << a.toUtf8();
-    std::vector<const char *> argv;
-    for (const QByteArray &b : std::as_const(bytes))
-        argv.push_back(b.constData());
-    argv.push_back(nullptr);
     const quint64 request = ++m_lastRequest;
-    const int rc = mpv_command_async(m_handle.get(), request, argv.data());
+    const int rc = sendCommand(m_handle.get(), request, bytes);
     if (rc < 0)
         qCWarning(lcPlayerEngine) << "mpv command failed:" << args.value(0) << mpv_error_string(rc);
     else
@@ -469,9 +486,16 @@ void MpvPlayer::open(const QString &url, qint64 startMs, bool playNow)
     QStringList args{QStringLiteral("loadfile"), url, QStringLiteral("replace")};
     if (startMs > 0)
         args << QStringLiteral("start=%1").arg(double(startMs) / 1000.0, 0, 'f', 3);
-    if (!m_renderReady) {
-        m_pendingOpen = args;
-        return;
+    {
+        const std::lock_guard<std::mutex> guard(m_openLock);
+        if (!m_renderReady) {
+            m_pendingOpen.clear();
+            for (const QString &a : std::as_const(args))
+                m_pendingOpen << a.toUtf8();
+            m_pendingRequest = ++m_lastRequest;
+            m_requests.insert(m_pendingRequest, m_pendingOpen.value(0));
+            return;
+        }
     }
     command(args);
 }
@@ -496,7 +520,10 @@ void MpvPlayer::playOrPause()
 
 void MpvPlayer::stop()
 {
-    m_pendingOpen.clear();
+    {
+        const std::lock_guard<std::mutex> guard(m_openLock);
+        m_pendingOpen.clear();
+    }
     m_loading = false;
     setBuffering(false);
     command({QStringLiteral("stop")});

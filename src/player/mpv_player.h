@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QPointer>
 #include <memory>
+#include <mutex>
 
 class QTemporaryDir;
 
@@ -102,8 +103,11 @@ private:
     std::shared_ptr<mpv_handle> m_handle;
     std::shared_ptr<void> m_videoOutputState;
     Options m_options;
+    // The render context is made on the render thread, which then sends a waiting loadfile itself.
+    std::mutex m_openLock; // guards the two below, and m_handle against its reset
     bool m_renderReady = false;
-    QStringList m_pendingOpen; // a loadfile waiting for the render context
+    QList<QByteArray> m_pendingOpen; // a loadfile waiting for the render context
+    quint64 m_pendingRequest = 0;    // its request number
     quint64 m_lastRequest = 0;
     QHash<quint64, QByteArray> m_requests; // queued commands and property changes by request: their names
     int m_streamSerial = 0;
