@@ -163,6 +163,14 @@ void MpvPlayer::dispose()
     m_handle.reset();
 }
 
+void MpvPlayer::dropPendingOpen()
+{
+    if (m_pendingOpen.isEmpty())
+        return;
+    m_pendingOpen.clear();
+    m_requests.remove(m_pendingRequest); // never sent: no reply will come
+}
+
 void MpvPlayer::renderContextReady()
 {
     // On the thread that made the context, at once: the interface thread is usually still
@@ -489,7 +497,7 @@ void MpvPlayer::open(const QString &url, qint64 startMs, bool playNow)
     {
         const std::lock_guard<std::mutex> guard(m_openLock);
         if (!m_renderReady) {
-            m_pendingOpen.clear();
+            dropPendingOpen();
             for (const QString &a : std::as_const(args))
                 m_pendingOpen << a.toUtf8();
             m_pendingRequest = ++m_lastRequest;
@@ -522,7 +530,7 @@ void MpvPlayer::stop()
 {
     {
         const std::lock_guard<std::mutex> guard(m_openLock);
-        m_pendingOpen.clear();
+        dropPendingOpen();
     }
     m_loading = false;
     setBuffering(false);

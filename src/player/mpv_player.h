@@ -99,6 +99,8 @@ private:
     void updateSubtitleDrawing();
     void resetStream();
     void releaseFreedMemorySoon();
+    // Interface thread, m_openLock held.
+    void dropPendingOpen();
 
     std::shared_ptr<mpv_handle> m_handle;
     std::shared_ptr<void> m_videoOutputState;
