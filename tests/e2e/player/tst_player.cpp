@@ -26,6 +26,7 @@
 #include "watch_history_support.h"
 #include "subtitle_file.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -948,13 +949,26 @@ private Q_SLOTS:
         QVERIFY(engine.isValid());
         engine.open(m_clip, 0, false);
         QVERIFY(waitUntil([&] { return engine.duration() > 0; }));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^mpv property not set: \"speed\"")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^mpv command failed: \"sub-add\"")));
+        // The replies come in no set order (mpv reads a subtitle file on a worker of its own).
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+        auto warned = [](const QString &start) {
+            return std::any_of(warnings.cbegin(), warnings.cend(), [&](const QString &w) { return w.startsWith(start); });
+        };
         engine.setRate(-1);
         engine.addSubtitleFile(m_dir.filePath(QStringLiteral("missing.srt")), QStringLiteral("missing"));
         engine.setRate(1.25);
         engine.setVolume(40);
-        QVERIFY(waitUntil([&] { return engine.rate() == 1.25 && engine.volume() == 40; }));
+        const bool answered = waitUntil([&] {
+            return engine.rate() == 1.25 && engine.volume() == 40 && warned(QStringLiteral("mpv property not set: \"speed\""))
+                && warned(QStringLiteral("mpv command failed: \"sub-add\""));
+        });
+        qInstallMessageHandler(previous);
+        QVERIFY2(answered, qPrintable(warnings.join(QLatin1Char('\n'))));
         engine.stop();
     }
 };
