@@ -115,8 +115,7 @@ std::shared_ptr<PlayerVideoState> videoStateOf(MpvPlayer *player)
     return state;
 }
 
-
-// Lives on the render thread: draws with the item's render context and frees it there.
+// Lives on the render thread: draws with its player's render context and frees it there.
 class MpvRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
