@@ -35,11 +35,14 @@ trap 'exit 143' TERM
 
 # A free display number, held by this session's own server: another session looking at the same
 # moment may start its server on the same number, and only one of them gets it (the lock file
-# names the winner); the loser tries the next number.
+# names the winner); the loser tries the next number. -noreset: by default the server resets
+# itself each time its last client leaves, and a window that connects during the reset is refused
+# ("could not connect to display"), which happens whenever one test's window closes just before
+# the next one's opens.
 display=99
 while :; do
   while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do
     if [ -e "/tmp/.X11-unix/X$display" ] && [ "$(tr -d ' ' < "/tmp/.X$display-lock" 2>/dev/null || true)" = "$xvfb_pid" ]; then
