@@ -142,6 +142,10 @@ public:
             prepareData(m_home.filePath(QStringLiteral("data/velmora")));
         m_app.setProcessEnvironment(env);
         m_app.setProcessChannelMode(channels);
+        // The pointer starts outside the window, wherever the previous run left it: resting over
+        // the sidebar it would widen it, over a card it would show the card's details.
+        if (missingWindowTools().isEmpty())
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
         m_app.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/velmora"), {});
     }
     ~AppRun()
