@@ -78,6 +78,7 @@ int main(int argc, char *argv[])
         if (!window)
             return 1; // the window could not be made
         initDesktopWindow(window);
+        keepPicturesAsTexturesOnly(window);
         installFrameLog(window);
         releaseMemoryAfterPagesClose(&router, window, &engine);
         QObject::connect(&single, &SingleInstance::activationRequested, window, [window] {

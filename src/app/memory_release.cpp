@@ -20,6 +20,16 @@ void keepLargeBlocksReturnable()
 #endif
 }
 
+void keepPicturesAsTexturesOnly(QQuickWindow *window)
+{
+    if (!qEnvironmentVariableIsSet("QSG_TRANSIENT_IMAGES"))
+        qputenv("QSG_TRANSIENT_IMAGES", "1");
+    if (window) {
+        window->setPersistentSceneGraph(true);
+        window->setPersistentGraphics(true);
+    }
+}
+
 void releaseMemoryAfterPagesClose(RouterModel *router, QQuickWindow *window, QQmlEngine *engine)
 {
     auto release = [window = QPointer(window), engine = QPointer(engine)] {

@@ -15,6 +15,16 @@ class RouterModel;
 // frames, fonts, pictures), it took about a tenth of the time to the home page.
 void keepLargeBlocksReturnable();
 
+// A picture is kept once: as the texture it is drawn from. By default the picture cache keeps the
+// decoded picture beside its texture for as long as the picture is in use (on a software renderer
+// the texture is in memory too, so every poster and background was there twice: about 25 MB more
+// at the peak of browsing long listings). Qt lets go of the decoded copy once the texture is made
+// (QSG_TRANSIENT_IMAGES; a value already in the environment is left as it is); a texture is only
+// made again from that copy when the window loses its scene graph, which the one window of the
+// application keeps (persistent scene graph and graphics) until it is destroyed. Called before the
+// window's first frame.
+void keepPicturesAsTexturesOnly(QQuickWindow *window);
+
 // Once pages of the router have closed, the person has stayed on the next page two seconds and
 // the window has been still for a moment (ReleaseAfterPagesClose; the closed pages' views and
 // state are released by then), the memory they used goes back to the system:

@@ -5,6 +5,7 @@
 
 #include "app_run.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace shell_test;
@@ -39,6 +40,18 @@ QRect wideBoxOfColour(const QImage &image, const QRect &area, QRgb colour, int m
             box = box.united(QRect(left, y, right - left + 1, 1));
     }
     return box;
+}
+
+// How many different colours the sampled pixels of the area have: a picture has many, a
+// placeholder one or two.
+int distinctColours(const QImage &image, const QRect &area)
+{
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        for (int x = area.left(); x <= area.right(); x += 2)
+            colours.insert(image.pixel(x, y));
+    }
+    return int(colours.size());
 }
 
 } // namespace
@@ -87,6 +100,11 @@ private Q_SLOTS:
         // The filter bar's selected chip ("همه") and a grid of cards below it.
         QVERIFY(boxOfColour(w, QRect(20, 100, 1170, 120), Theme::accent).width() > 150);
         QVERIFY(countColour(w, QRect(40, 300, 1120, 200), kFrame) < 20000);
+        // The first card's poster is drawn: the strip on the home page showed the same poster at
+        // the same size, so the card takes the picture already made (only its texture is kept).
+        const QRect poster(1030, 300, 120, 100);
+        QVERIFY2(distinctColours(w, poster) > 20,
+                 qPrintable(QStringLiteral("%1 colours in the first poster").arg(distinctColours(w, poster))));
         // The back button, at the reading start of the title row.
         QVERIFY(m_run->click(QPoint(1176 - 20, 98)));
         QTest::qWait(1500);
