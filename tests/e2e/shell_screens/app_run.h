@@ -179,7 +179,7 @@ public:
     QImage shootUntil(const QString &name, int timeoutMs, const std::function<bool(const QImage &)> &shows)
     {
         QImage shot;
-        QTest::qWaitFor([&] { return !(shot = shoot(name)).isNull() && shows(shot); }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return !(shot = shoot(name)).isNull() && shows(shot); }, timeoutMs);
         return shot;
     }
 

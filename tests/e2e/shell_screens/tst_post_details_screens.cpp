@@ -58,7 +58,7 @@ class TestPostDetailsScreens : public QObject
     QImage shootWhen(const QString &name, const std::function<bool(const QImage &)> &ready, int ms = 20000)
     {
         QImage w;
-        QTest::qWaitFor([&] { return !(w = m_run->shoot(name)).isNull() && ready(w); }, ms);
+        (void)QTest::qWaitFor([&] { return !(w = m_run->shoot(name)).isNull() && ready(w); }, ms);
         return w;
     }
 
@@ -91,7 +91,7 @@ class TestPostDetailsScreens : public QObject
     {
         // The header's three links (later on a loaded machine).
         QList<QPair<int, int>> links;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             links = inkColumns(m_run->shoot(QStringLiteral("post_details_header")), QRect(300, 14, 600, 26), 16);
             return links.size() == 3;
         }, 15000);
