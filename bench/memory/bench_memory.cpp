@@ -12,7 +12,9 @@
 // Figures (resident memory, VmRSS and VmHWM of /proc/<pid>/status):
 //   - baseline: the home page shown with its pictures in ("Home page shown" in the debug log, then
 //     the moment its picture requests have settled; the figure at the mark itself is printed too);
-//   - peak: the highest resident memory while browsing (the peak is reset at the baseline);
+//   - the home page left alone for 30 s after the baseline: how far its own memory rises and
+//     falls while the slider moves on (the settled figure lands somewhere on that swing);
+//   - peak: the highest resident memory while browsing (the peak is reset after that wait);
 //   - growth: peak − baseline (goal: at most 60 MB);
 //   - settled: 5 s after returning home, minus the baseline (goal: at most 10 MB);
 //   - the longest gap between two frames while the pages scroll, from the frame log the
@@ -49,6 +51,8 @@ constexpr int kClicksPerTurn = 30;
 constexpr int kTurnsWithoutPage = 5;
 constexpr qint64 kScrollBoundMs = 5 * 60 * 1000;
 constexpr int kSettleMs = 5000;
+// How long the home page is watched alone, with nothing done, before the browsing.
+constexpr int kIdleSeconds = 30;
 
 // Resets the process's resident-memory peak (VmHWM) to its current size.
 bool resetPeak(qint64 pid)
@@ -310,8 +314,23 @@ int main(int argc, char **argv)
     const qint64 baseline = session.residentKb();
     const QString baselineKinds = session.residentKinds();
     const QString baselineParts = session.anonymousParts();
-    if (baseline <= 0 || !resetPeak(session.pid())) {
+    if (baseline <= 0) {
         std::fprintf(stderr, "the application's memory cannot be read\n");
+        return 1;
+    }
+    // The home page left alone first: its slider moves on every few seconds and the pictures of
+    // the slides around the current one come and go, so its own memory rises and falls; the
+    // settled figure lands somewhere on that swing.
+    qint64 idleLow = baseline;
+    qint64 idleHigh = baseline;
+    for (int second = 0; second < kIdleSeconds; ++second) {
+        QTest::qWait(1000);
+        const qint64 now = session.residentKb();
+        idleLow = std::min(idleLow, now);
+        idleHigh = std::max(idleHigh, now);
+    }
+    if (!resetPeak(session.pid())) {
+        std::fprintf(stderr, "the application's memory peak cannot be reset\n");
         return 1;
     }
     AppRun &run = session.run();
@@ -427,6 +446,8 @@ int main(int argc, char **argv)
                 genrePages, genreTurns, archivePages, archiveTurns, topTurns);
     std::printf("resident memory when the home page first showed: %.1f MB\n", megabytes(atMark));
     std::printf("baseline, the home page with its pictures in: %.1f MB\n", megabytes(baseline));
+    std::printf("  the home page alone for %d s after it: %+.1f to %+.1f MB (its slider's pictures coming and going)\n",
+                kIdleSeconds, megabytes(idleLow - baseline), megabytes(idleHigh - baseline));
     std::printf("  of which %s; settled: %s\n", qPrintable(baselineKinds), qPrintable(settledKinds));
     std::printf("  anonymous at the baseline: %s\n", qPrintable(baselineParts));
     std::printf("  anonymous when settled: %s\n", qPrintable(settledParts));
