@@ -130,6 +130,14 @@ MpvPlayer::MpvPlayer(Options options, QObject *parent)
 
 namespace {
 
+QList<QByteArray> utf8(const QStringList &args)
+{
+    QList<QByteArray> bytes;
+    for (const QString &a : args)
+        bytes << a.toUtf8();
+    return bytes;
+}
+
 // Queues the command `args` (UTF-8) to mpv; thread-safe, as mpv's client functions are.
 int sendCommand(mpv_handle *handle, quint64 request, const QList<QByteArray> &args)
 {
@@ -440,9 +448,7 @@ void MpvPlayer::command(const QStringList &args)
 {
     if (!m_handle)
         return;
-    QList<QByteArray> bytes;
-    for (const QString &a : args)
-        bytes << a.toUtf8();
+    const QList<QByteArray> bytes = utf8(args);
     const quint64 request = ++m_lastRequest;
     const int rc = sendCommand(m_handle.get(), request, bytes);
     if (rc < 0)
@@ -498,8 +504,7 @@ void MpvPlayer::open(const QString &url, qint64 startMs, bool playNow)
         const std::lock_guard<std::mutex> guard(m_openLock);
         if (!m_renderReady) {
             dropPendingOpen();
-            for (const QString &a : std::as_const(args))
-                m_pendingOpen << a.toUtf8();
+            m_pendingOpen = utf8(args);
             m_pendingRequest = ++m_lastRequest;
             m_requests.insert(m_pendingRequest, m_pendingOpen.value(0));
             return;
