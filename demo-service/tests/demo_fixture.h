@@ -4,6 +4,7 @@
 // talks to it over real HTTP(S) and WebSocket connections.
 
 #include "crypto.h"
+#include "demo_launcher.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -13,10 +14,8 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -40,53 +39,22 @@ struct HttpResult
 class DemoProcess
 {
 public:
-    ~DemoProcess() { stop(); }
-
     bool start(const QStringList &extra = {})
     {
-        if (!m_dir.isValid())
+        if (!m_launcher.start(extra))
             return false;
-        QStringList args{QStringLiteral("--data"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("--link-port"), QStringLiteral("0"),
-                         QStringLiteral("--api-port"), QStringLiteral("0"), QStringLiteral("--socket-port"), QStringLiteral("0"),
-                         QStringLiteral("--media-port"), QStringLiteral("0"), QStringLiteral("--request-log"), requestLogPath()};
-        const QByteArray mediaCache = qgetenv("VELMORA_DEMO_MEDIA_CACHE");
-        if (!mediaCache.isEmpty())
-            args << QStringLiteral("--media-dir") << QString::fromLocal8Bit(mediaCache);
-        args << extra;
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(QString::fromLocal8Bit(qgetenv("VELMORA_DEMO_BIN")), args);
-        if (!m_process.waitForStarted())
-            return false;
-        QByteArray out;
-        while (!out.contains('\n')) {
-            if (!m_process.waitForReadyRead(240000))
-                return false;
-            out += m_process.readAllStandardOutput();
-        }
-        const QByteArray line = out.left(out.indexOf('\n'));
-        if (!line.startsWith("VELMORA-DEMO-READY "))
-            return false;
-        const QJsonObject ready = QJsonDocument::fromJson(line.mid(19)).object();
-        link = ready.value(QStringLiteral("link")).toInt();
-        api = ready.value(QStringLiteral("api")).toInt();
-        socket = ready.value(QStringLiteral("socket")).toInt();
-        media = ready.value(QStringLiteral("media")).toInt();
-        pin = ready.value(QStringLiteral("pin")).toString();
-        return link && api && socket && media && !pin.isEmpty();
+        link = m_launcher.linkPort;
+        api = m_launcher.apiPort;
+        socket = m_launcher.socketPort;
+        media = m_launcher.mediaPort;
+        pin = m_launcher.pin;
+        return true;
     }
 
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
+    void stop() { m_launcher.stop(); }
 
-    QString requestLogPath() const { return m_dir.filePath(QStringLiteral("requests.log")); }
-    QString serviceLog() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    QString requestLogPath() const { return m_launcher.requestLogPath(); }
+    QString serviceLog() { return m_launcher.takeErrorOutput(); }
 
     QUrl linkUrl(const QString &path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(link).arg(path)); }
     QUrl apiUrl(const QString &path) const { return QUrl(QStringLiteral("https://127.0.0.1:%1/api%2").arg(api).arg(path)); }
@@ -181,8 +149,7 @@ public:
     QString pin;
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
+    DemoLauncher m_launcher;
     QNetworkAccessManager m_nam;
 };
 
