@@ -6,8 +6,9 @@
 class QQuickWindow;
 class SingleInstance;
 
-// Runs the bootstrap once the first frame is up and tells the root view what to show: the
-// loading view, the error screen, or the application.
+// Runs the bootstrap (the registry of services) as soon as the event loop starts, shows the
+// window once it has ended (or after kLoadingViewAfterMs), and tells the root view what to show:
+// the loading view, the error screen, or the application.
 class BootstrapController : public QObject
 {
     Q_OBJECT
