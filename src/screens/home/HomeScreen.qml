@@ -59,6 +59,7 @@ Rectangle {
                 id: sliderSection
                 HomeSlider {
                     controller: section.slider
+                    inView: section.y < list.contentY + list.height && section.y + section.height > list.contentY
                     onOpenRequested: post => page.controller.openPost(post)
                 }
             }

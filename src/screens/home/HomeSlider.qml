@@ -12,11 +12,15 @@ Item {
     height: 590
     clip: true
 
-    // A slider scrolled out of the page, or on a page covered by another, does not play.
+    // Whether any of it is inside the page's view; the page sets it as it scrolls.
+    property bool inView: true
+
+    // A slider scrolled out of the page's view, or on a page covered by another, does not play
+    // (nothing would show its moves, and each move redraws the window for 700 ms).
     Binding {
         target: slider.controller
         property: "shown"
-        value: slider.visible
+        value: slider.visible && slider.inView
     }
     Component.onDestruction: if (slider.controller) slider.controller.shown = false
 

@@ -1,7 +1,8 @@
 // The home page of the real application against the demo service, looked at through screenshots
 // (kept in the build folder's "screenshots/"): the slider with its dots and arrows and its
-// automatic play, the strips of title cards, a card's hover details, a card opening the title
-// page, a slider of one title (no dots, no play) and a home list with nothing to show.
+// automatic play (held while the slider is scrolled out of view), the strips of title cards, a
+// card's hover details, a card opening the title page, a slider of one title (no dots, no play)
+// and a home list with nothing to show.
 
 #include "app_run.h"
 
@@ -163,6 +164,36 @@ private Q_SLOTS:
         const auto noHeader = [](const QImage &shot) { return countColour(shot, kHeaderButton, kBlue) < 50; };
         w = run.shootUntil(QStringLiteral("post_details_from_card"), 15000, noHeader);
         QVERIFY2(noHeader(w), "the title page shows no header");
+    }
+
+    // A slider scrolled out of the page's view does not play: back in view after longer than its
+    // 5 s, it still shows the slide it showed when it left.
+    void sliderOutOfViewWaits()
+    {
+        DemoService service;
+        std::unique_ptr<AppRun> run;
+        QVERIFY(startSignedOut(service, run, {}));
+        QImage w;
+        QTRY_VERIFY_WITH_TIMEOUT(!(w = run->shoot(QStringLiteral("home_slider_before_away"))).isNull()
+                                     && countColour(w, kDots, kBlue) > 10,
+                                 90000);
+        // A move by the arrow starts the 5 s afresh, so the page leaves the slider well within it.
+        QVERIFY(run->click(kNextArrow));
+        QTest::qWait(900);
+        const QRect left = boxOfColour(run->shoot(QStringLiteral("home_slider_leaving")), kDots, kBlue);
+        QVERIFY(left.isValid());
+        // Dragged up twice (1,000 pixels): the 590-high slider is above the view, still built
+        // ahead of it.
+        QVERIFY(run->drag(QPoint(640, 620), QPoint(640, 120)));
+        QVERIFY(run->drag(QPoint(640, 620), QPoint(640, 120)));
+        QCOMPARE(countColour(run->shoot(QStringLiteral("home_slider_away")), kDots, kBlue), 0);
+        QTest::qWait(7000);
+        QVERIFY(run->drag(QPoint(640, 120), QPoint(640, 620)));
+        QVERIFY(run->drag(QPoint(640, 120), QPoint(640, 620)));
+        QTest::qWait(300);
+        const QRect back = boxOfColour(run->shoot(QStringLiteral("home_slider_back_in_view")), kDots, kBlue);
+        QVERIFY2(back.isValid(), "the slider's dots show again");
+        QCOMPARE(back.center().x(), left.center().x());
     }
 
     // A strip moves sideways under a mouse drag and a sideways wheel (a trackpad's swipe); an
