@@ -17,8 +17,9 @@
 //   - peak: the highest resident memory while browsing (the peak is reset after that wait);
 //   - growth: peak − baseline (goal: at most 60 MB);
 //   - settled: 5 s after returning home, minus the baseline (goal: at most 10 MB);
-//   - the longest gap between two frames while the pages scroll, from the frame log the
-//     application writes with VELMORA_FRAME_LOG=1.
+//   - the longest gap between two frames while the pages scroll, and the longest time the
+//     interface thread was held up meanwhile, from the frame log the application writes with
+//     VELMORA_FRAME_LOG=1 (a gap may also be a pause of the input; the held-up time is not).
 // The last line is "ratio: X" with X = peak / baseline.
 //
 // Run inside a display with xdotool and ImageMagick's import (scripts/bench.sh runs it in the
@@ -140,10 +141,14 @@ public:
     void setScrolling(bool on)
     {
         m_scrolling = on;
-        if (on)
+        if (on) {
             m_partGap = 0;
+            m_partStall = 0;
+        }
     }
     qint64 partGapMs() const { return m_partGap; }
+    qint64 longestStallMs() const { return m_longestStall; }
+    qint64 partStallMs() const { return m_partStall; }
     // The application's last account of its heap after pages closed.
     QString lastHeap() const { return m_heap; }
     // The last lines of the application's log, for a failure's message.
@@ -221,7 +226,8 @@ private:
             m_recent.removeFirst();
         static const QRegularExpression request(QStringLiteral("\\b(GET|POST) \"([^\"]*)\""));
         static const QRegularExpression page(QStringLiteral("[?&]page=(\\d+)"));
-        static const QRegularExpression frames(QStringLiteral("Frames: (\\d+) in \\d+ ms, longest frame gap (\\d+) ms"));
+        static const QRegularExpression frames(
+            QStringLiteral("Frames: (\\d+) in \\d+ ms, longest frame gap (\\d+) ms, interface thread held up at most (\\d+) ms"));
         if (text.contains(QLatin1String("Heap after release:"))) {
             m_heap = text.mid(text.indexOf(QLatin1String("Heap after release:")));
             return;
@@ -235,6 +241,8 @@ private:
                 m_frames += m.captured(1).toLongLong();
                 m_longestGap = std::max(m_longestGap, m.captured(2).toLongLong());
                 m_partGap = std::max(m_partGap, m.captured(2).toLongLong());
+                m_longestStall = std::max(m_longestStall, m.captured(3).toLongLong());
+                m_partStall = std::max(m_partStall, m.captured(3).toLongLong());
             }
             return;
         }
@@ -261,6 +269,8 @@ private:
     qint64 m_requests = 0;
     qint64 m_longestGap = 0;
     qint64 m_partGap = 0;
+    qint64 m_longestStall = 0;
+    qint64 m_partStall = 0;
     qint64 m_frames = 0;
 };
 
@@ -351,9 +361,11 @@ int main(int argc, char **argv)
     const int searchPages = session.searchPages();
     QStringList stages;
     QStringList gaps;
+    QStringList stalls;
     const auto partDone = [&](const QString &name) {
         stages << QStringLiteral("%1 %2").arg(name).arg(megabytes(session.residentKb()), 0, 'f', 1);
         gaps << QStringLiteral("%1 %2").arg(name).arg(session.partGapMs());
+        stalls << QStringLiteral("%1 %2").arg(name).arg(session.partStallMs());
     };
     partDone(QStringLiteral("search"));
 
@@ -463,6 +475,8 @@ int main(int argc, char **argv)
     std::printf("longest gap between frames while scrolling: %lld ms (%lld frames); by part, in ms: %s\n",
                 (long long)session.longestGapMs(), (long long)session.framesWhileScrolling(),
                 qPrintable(gaps.join(QStringLiteral(", "))));
+    std::printf("longest time the interface thread was held up while scrolling: %lld ms; by part, in ms: %s\n",
+                (long long)session.longestStallMs(), qPrintable(stalls.join(QStringLiteral(", "))));
     std::printf("ratio: %.2f\n", double(peak) / double(baseline));
     return 0;
 }

@@ -13,6 +13,8 @@ constexpr qint64 kPeriodMs = 1000;
 constexpr int kIdleMs = 250;
 // A wait for the idle timer this much past its time means the interface thread was busy.
 constexpr qint64 kLateMs = 50;
+// The interface thread's beat: how late it comes is how long the thread was held up.
+constexpr int kBeatMs = 10;
 
 class FrameLog : public QObject
 {
@@ -26,6 +28,14 @@ public:
         m_idle.setTimerType(Qt::PreciseTimer);
         connect(&m_idle, &QTimer::timeout, this, &FrameLog::idle);
         connect(window, &QQuickWindow::frameSwapped, this, &FrameLog::frame, Qt::QueuedConnection);
+        m_beat.setInterval(kBeatMs);
+        m_beat.setTimerType(Qt::PreciseTimer);
+        connect(&m_beat, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longestStall = std::max(m_longestStall, now - m_lastBeat - kBeatMs);
+            m_lastBeat = now;
+        });
+        m_beat.start();
     }
 
 private:
@@ -64,13 +74,17 @@ private:
     void report(qint64 end)
     {
         qCDebug(lcUi).nospace() << "Frames: " << m_frames << " in " << end - m_periodStart << " ms, longest frame gap "
-                                << m_longest << " ms";
+                                << m_longest << " ms, interface thread held up at most " << m_longestStall << " ms";
         m_frames = 0;
         m_longest = 0;
+        m_longestStall = 0;
     }
 
     QElapsedTimer m_clock;
     QTimer m_idle;
+    QTimer m_beat;
+    qint64 m_lastBeat = 0;
+    qint64 m_longestStall = 0;
     qint64 m_periodStart = 0;
     qint64 m_last = 0;
     qint64 m_longest = 0;
