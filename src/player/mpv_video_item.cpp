@@ -6,13 +6,23 @@
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QQuickFramebufferObject>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 #include <QRunnable>
 
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
+
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include <mpv/client.h>
+#include <mpv/render.h>
 #include <mpv/render_gl.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPlayerEngine)
@@ -115,11 +125,27 @@ std::shared_ptr<PlayerVideoState> videoStateOf(MpvPlayer *player)
     return state;
 }
 
+// Where the window draws with OpenGL: the player's frames are drawn by mpv into this item's
+// framebuffer on the render thread.
+class GlVideoSurface : public QQuickFramebufferObject
+{
+public:
+    explicit GlVideoSurface(MpvVideoItem *owner) : QQuickFramebufferObject(owner), m_owner(owner)
+    {
+        setMirrorVertically(false);
+    }
+    Renderer *createRenderer() const override;
+    MpvVideoItem *owner() const { return m_owner; }
+
+private:
+    MpvVideoItem *m_owner;
+};
+
 // Lives on the render thread: draws with its player's render context and frees it there.
 class MpvRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
-    explicit MpvRenderer(const MpvVideoItem *item) : m_item(const_cast<MpvVideoItem *>(item)) {}
+    explicit MpvRenderer(const GlVideoSurface *item) : m_item(const_cast<GlVideoSurface *>(item)) {}
 
     ~MpvRenderer() override
     {
@@ -138,13 +164,14 @@ public:
     void synchronize(QQuickFramebufferObject *) override
     {
         m_window = m_item->window();
-        if (!m_handle && m_item->mpvPlayer()) {
-            m_player = m_item->mpvPlayer();
+        MpvPlayer *shown = m_item->owner()->mpvPlayer();
+        if (!m_handle && shown) {
+            m_player = shown;
             m_handle = m_player->handle();
             m_context = videoStateOf(m_player)->context;
             m_context->taken = true;
         }
-        if (m_player && m_player == m_item->mpvPlayer())
+        if (m_player && m_player == shown)
             m_stream = m_player->streamSerial();
     }
 
@@ -174,7 +201,7 @@ public:
                 m_window->scheduleRenderJob(QRunnable::create([] { qCDebug(lcPlayerEngine) << "First video frame shown"; }),
                                             QQuickWindow::AfterSwapStage);
         }
-        QPointer<MpvVideoItem> item(m_item);
+        QPointer<MpvVideoItem> item(m_item->owner());
         QMetaObject::invokeMethod(qApp, [item] {
             if (item)
                 item->noteFrameDrawn();
@@ -182,7 +209,7 @@ public:
     }
 
 private:
-    MpvVideoItem *m_item;
+    GlVideoSurface *m_item;
     std::shared_ptr<RenderContext> m_context;
     QPointer<MpvPlayer> m_player;
     QQuickWindow *m_window = nullptr;
@@ -191,17 +218,313 @@ private:
     std::shared_ptr<mpv_handle> m_handle;
 };
 
+QQuickFramebufferObject::Renderer *GlVideoSurface::createRenderer() const
+{
+    return new MpvRenderer(this);
+}
+
+// Where the window is drawn by Qt Quick's software renderer: mpv draws each frame into an image in
+// main memory on a thread of its own (scaling and colour conversion are work of some milliseconds
+// a frame, which the interface thread, which draws this window, should not wait for); the newest
+// image is handed to the item, which shows it.
+class SoftwareVideo
+{
+public:
+    ~SoftwareVideo() { stop(); }
+
+    // Interface thread: the item frames are handed to (the newest is kept until it takes it).
+    void showIn(QQuickItem *surface)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_surface = surface;
+    }
+
+    // Interface thread: the size frames are drawn at (device pixels); a new size redraws.
+    void setTargetSize(QSize size)
+    {
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            if (m_target == size)
+                return;
+            m_target = size;
+            m_dirty = true;
+        }
+        m_wake.notify_one();
+    }
+
+    // Interface thread: makes the render context (once) and starts the drawing thread.
+    bool make(std::shared_ptr<mpv_handle> player, MpvPlayer *owner)
+    {
+        if (m_context)
+            return true;
+        if (m_failed || !player)
+            return false;
+        int advanced = 0;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+                                     {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&m_context, player.get(), params) < 0) {
+            m_context = nullptr;
+            m_failed = true;
+            return false;
+        }
+        m_handle = std::move(player);
+        mpv_render_context_set_update_callback(m_context, [](void *data) {
+            auto *self = static_cast<SoftwareVideo *>(data);
+            {
+                const std::lock_guard<std::mutex> guard(self->m_lock);
+                self->m_dirty = true;
+            }
+            self->m_wake.notify_one();
+        }, this);
+        m_thread = std::thread([this] { run(); });
+        if (owner)
+            owner->renderContextReady();
+        return true;
+    }
+
+    // Interface thread: the newest frame drawn, once; a null image when there is none.
+    QImage takeFrame(bool *firstPicture)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_posted = false;
+        *firstPicture = m_framePresents;
+        m_framePresents = false;
+        return std::exchange(m_frame, QImage());
+    }
+
+private:
+    void stop()
+    {
+        if (!m_context)
+            return;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+        mpv_render_context_free(m_context);
+        m_context = nullptr;
+        m_handle.reset(); // the handle goes after its render context
+    }
+
+    // An image mpv can draw into at full speed: rows and start on 64-byte boundaries.
+    static QImage alignedImage(QSize size)
+    {
+        const qsizetype stride = (qsizetype(size.width()) * 4 + 63) / 64 * 64;
+        void *data = std::aligned_alloc(64, size_t(stride) * size_t(size.height()));
+        if (!data)
+            return {};
+        return QImage(static_cast<uchar *>(data), size.width(), size.height(), stride, QImage::Format_RGBX8888,
+                      [](void *memory) { std::free(memory); }, data);
+    }
+
+    // The drawing thread.
+    void run()
+    {
+        QSize drawn;
+        for (;;) {
+            QSize size;
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_wake.wait(lock, [this] { return m_stopping || m_dirty; });
+                if (m_stopping)
+                    return;
+                m_dirty = false;
+                size = m_target;
+            }
+            const uint64_t flags = mpv_render_context_update(m_context);
+            if ((!(flags & MPV_RENDER_UPDATE_FRAME) && size == drawn) || size.isEmpty())
+                continue;
+            mpv_render_frame_info next{};
+            mpv_render_param info{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next};
+            const bool presents = mpv_render_context_get_info(m_context, info) >= 0
+                && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT);
+            QImage image = alignedImage(size);
+            if (image.isNull())
+                continue;
+            int dimensions[2] = {size.width(), size.height()};
+            size_t stride = size_t(image.bytesPerLine());
+            char format[] = "rgb0";
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, dimensions},
+                                         {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                         {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            if (mpv_render_context_render(m_context, params) < 0)
+                continue;
+            drawn = size;
+            QPointer<QQuickItem> surface;
+            bool post = false;
+            {
+                const std::lock_guard<std::mutex> guard(m_lock);
+                m_frame = std::move(image);
+                m_framePresents = m_framePresents || presents;
+                surface = m_surface;
+                post = !std::exchange(m_posted, true);
+            }
+            // One hand-over waits at a time: a slow interface thread gets the newest frame.
+            if (post)
+                QMetaObject::invokeMethod(qApp, [surface] {
+                    if (surface)
+                        surface->update();
+                }, Qt::QueuedConnection);
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_dirty = false;
+    bool m_stopping = false;
+    bool m_posted = false;
+    bool m_framePresents = false;
+    QSize m_target;
+    QImage m_frame;
+    QPointer<QQuickItem> m_surface;
+    mpv_render_context *m_context = nullptr;
+    bool m_failed = false;
+    std::shared_ptr<mpv_handle> m_handle;
+    std::thread m_thread;
+};
+
+std::shared_ptr<SoftwareVideo> softwareVideoOf(MpvPlayer *player)
+{
+    auto state = std::static_pointer_cast<SoftwareVideo>(player->videoOutputState());
+    if (!state) {
+        state = std::make_shared<SoftwareVideo>();
+        player->setVideoOutputState(state);
+    }
+    return state;
+}
+
+// Chosen for the whole process before its first window (QQuickWindow::setGraphicsApi).
+bool drawnBySoftware()
+{
+    return QQuickWindow::sceneGraphBackend() == QLatin1String("software");
+}
+
+// Holds the frame's texture: the image node shows it, and it goes when the next frame's comes.
+class FrameNode : public QSGNode
+{
+public:
+    std::unique_ptr<QSGTexture> texture;
+    QSGImageNode *image = nullptr;
+};
+
+class SoftwareVideoSurface : public QQuickItem
+{
+public:
+    explicit SoftwareVideoSurface(MpvVideoItem *owner) : QQuickItem(owner), m_owner(owner)
+    {
+        setFlag(ItemHasContents);
+    }
+
+    void show(std::shared_ptr<SoftwareVideo> video)
+    {
+        m_video = std::move(video);
+        m_frame = QImage();
+        if (m_video) {
+            m_video->showIn(this);
+            m_video->setTargetSize(targetSize());
+        }
+        update();
+    }
+
+protected:
+    void geometryChange(const QRectF &now, const QRectF &before) override
+    {
+        QQuickItem::geometryChange(now, before);
+        if (m_video)
+            m_video->setTargetSize(targetSize());
+        update();
+    }
+
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
+    {
+        bool firstPicture = false;
+        QImage next = m_video ? m_video->takeFrame(&firstPicture) : QImage();
+        const bool fresh = !next.isNull();
+        if (fresh)
+            m_frame = std::move(next);
+        auto *node = static_cast<FrameNode *>(old);
+        if (m_frame.isNull() || width() <= 0 || height() <= 0) {
+            delete node;
+            return nullptr;
+        }
+        if (!node) {
+            node = new FrameNode;
+            node->image = window()->createImageNode();
+            node->image->setOwnsTexture(false);
+            node->image->setFiltering(QSGTexture::Linear);
+            node->appendChildNode(node->image);
+        }
+        if (fresh || !node->texture) {
+            std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(m_frame));
+            node->image->setTexture(texture.get());
+            node->texture = std::move(texture);
+        }
+        node->image->setRect(boundingRect());
+        if (fresh) {
+            noteFrame(firstPicture);
+        }
+        return node;
+    }
+
+private:
+    QSize targetSize() const
+    {
+        const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+        return QSize(qMax(0, qRound(width() * ratio)), qMax(0, qRound(height() * ratio)));
+    }
+
+    void noteFrame(bool firstPicture)
+    {
+        MpvPlayer *player = m_owner->mpvPlayer();
+        const int stream = player ? player->streamSerial() : 0;
+        if (firstPicture && stream != m_shownStream && window()) {
+            m_shownStream = stream;
+            // Said once the window has put the frame on screen (bench_first_frame waits for it).
+            auto *connection = new QMetaObject::Connection;
+            *connection = QObject::connect(window(), &QQuickWindow::frameSwapped, window(), [connection] {
+                QObject::disconnect(*connection);
+                delete connection;
+                qCDebug(lcPlayerEngine) << "First video frame shown";
+            }, Qt::QueuedConnection);
+        }
+        QPointer<MpvVideoItem> item(m_owner);
+        QMetaObject::invokeMethod(qApp, [item] {
+            if (item)
+                item->noteFrameDrawn();
+        }, Qt::QueuedConnection);
+    }
+
+    MpvVideoItem *m_owner;
+    std::shared_ptr<SoftwareVideo> m_video;
+    QImage m_frame;
+    int m_shownStream = 0;
+};
+
 } // namespace
 
-MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickFramebufferObject(parent)
+MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickItem(parent)
 {
-    setMirrorVertically(false);
+    if (drawnBySoftware())
+        m_surface = new SoftwareVideoSurface(this);
+    else
+        m_surface = new GlVideoSurface(this);
 }
 
 void MpvVideoItem::prepareRenderContext(MpvPlayer *player, QQuickWindow *window)
 {
     if (!player || !window || !player->handle())
         return;
+    if (drawnBySoftware()) {
+        softwareVideoOf(player)->make(player->handle(), player);
+        return;
+    }
     const auto state = videoStateOf(player);
     if (state->window)
         return;
@@ -214,14 +537,15 @@ void MpvVideoItem::prepareRenderContext(MpvPlayer *player, QQuickWindow *window)
 
 void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickFramebufferObject::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange && value.window)
         prepareRenderContext(m_player, value.window);
 }
 
-QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
+void MpvVideoItem::geometryChange(const QRectF &now, const QRectF &before)
 {
-    return new MpvRenderer(this);
+    QQuickItem::geometryChange(now, before);
+    m_surface->setSize(now.size());
 }
 
 QObject *MpvVideoItem::player() const
@@ -235,11 +559,14 @@ void MpvVideoItem::setPlayer(QObject *player)
     if (mpv == m_player)
         return;
     m_player = mpv;
-    if (mpv)
-        videoStateOf(mpv)->context->showIn(this);
+    if (drawnBySoftware()) {
+        static_cast<SoftwareVideoSurface *>(m_surface)->show(mpv ? softwareVideoOf(mpv) : nullptr);
+    } else if (mpv) {
+        videoStateOf(mpv)->context->showIn(m_surface);
+    }
     Q_EMIT playerChanged();
     prepareRenderContext(mpv, window());
-    update();
+    m_surface->update();
 }
 
 void MpvVideoItem::noteFrameDrawn()

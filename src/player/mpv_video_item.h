@@ -1,17 +1,20 @@
 #pragma once
 
-// Draws an MpvPlayer's frames into the Qt Quick scene through mpv's render API (OpenGL). The
-// player's render context is created, used and freed on the scene graph's render thread, ahead of
-// the item when the window is known (prepareRenderContext) or at the latest once the item has both
-// its player and a window; the player opens its stream only once that context exists.
+// Draws an MpvPlayer's frames into the Qt Quick scene through mpv's render API. Where the window
+// draws with OpenGL, mpv draws into the scene with it: the player's render context is created,
+// used and freed on the scene graph's render thread, ahead of the item when the window is known
+// (prepareRenderContext) or at the latest once the item has both its player and a window. Where
+// Qt Quick's software renderer draws the window, mpv draws each frame into an image on a thread of
+// its own and the item shows the newest. Either way the player opens its stream only once its
+// render context exists.
 
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include "mpv_player.h"
 
-class MpvVideoItem : public QQuickFramebufferObject
+class MpvVideoItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,8 +30,6 @@ public:
     // player (its page may still be being built), so the player can open its stream sooner.
     static void prepareRenderContext(MpvPlayer *player, QQuickWindow *window);
 
-    Renderer *createRenderer() const override;
-
     QObject *player() const;
     void setPlayer(QObject *player);
     MpvPlayer *mpvPlayer() const { return m_player; }
@@ -42,8 +43,10 @@ Q_SIGNALS:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &now, const QRectF &before) override;
 
 private:
+    QQuickItem *m_surface = nullptr; // draws the frames: OpenGL or software, as the window draws
     QPointer<MpvPlayer> m_player;
     int m_framesDrawn = 0;
 };
