@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmora.Ui
 
 // "لیست بازیگران" and a draggable strip of cast and crew: round pictures (or the initial), the
@@ -64,8 +63,7 @@ Column {
                     anchors.fill: parent
                     visible: !member.placeholder && ready
                     source: member.placeholder ? "" : member.modelData.avatar
-                    layer.enabled: true
-                    layer.effect: OpacityMask { maskSource: Rectangle { width: 120; height: 120; radius: 60 } }
+                    radius: 60
                 }
             }
             Text {

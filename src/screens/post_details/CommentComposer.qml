@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Velmora.Ui
 
 // The composer: the user's round avatar (or the name's first letter on a gradient), the field
@@ -44,8 +43,7 @@ Row {
             anchors.fill: parent
             visible: ready
             source: composer.c.composerAvatar
-            layer.enabled: true
-            layer.effect: OpacityMask { maskSource: Rectangle { width: 40; height: 40; radius: 20 } }
+            radius: 20
         }
     }
 

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Velmora.Ui
 
 // The hero: the background picture under two darkening gradients, then (right to left) the
@@ -57,17 +56,11 @@ Item {
             Layout.alignment: Qt.AlignTop
             Layout.preferredWidth: 308
             Layout.preferredHeight: 469
-            Item {
+            NetworkImage {
                 anchors.fill: parent
-                layer.enabled: true
-                layer.effect: OpacityMask {
-                    maskSource: Rectangle { width: 308; height: 469; radius: 32 }
-                }
-                NetworkImage {
-                    anchors.fill: parent
-                    source: hero.c.posterImage
-                    placeholderColor: "#1A1A20"
-                }
+                source: hero.c.posterImage
+                placeholderColor: "#1A1A20"
+                radius: 32
             }
             MouseArea {
                 anchors.fill: parent

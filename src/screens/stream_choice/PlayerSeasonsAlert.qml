@@ -30,10 +30,12 @@ Popup {
     y: parent ? Math.round((parent.height - height) / 2) : 0
     padding: 24
     Overlay.modal: Item {
-        Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.45); visible: !alert.backdrop }
+        // Qt Quick's software renderer draws no blur: there the page behind is dimmed instead.
+        readonly property bool blurs: !!alert.backdrop && GraphicsInfo.api !== GraphicsInfo.Software
+        Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.45); visible: !parent.blurs }
         Effects.FastBlur {
             anchors.fill: parent
-            visible: !!alert.backdrop
+            visible: parent.blurs
             radius: 48
             source: ShaderEffectSource { sourceItem: alert.backdrop; live: false }
         }

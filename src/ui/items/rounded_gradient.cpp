@@ -2,8 +2,16 @@
 
 #include "rounded_picture.h"
 
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
 #include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
 #include <QSGVertexColorMaterial>
+#include <QtMath>
 #include <algorithm>
 
 qreal diagonalPosition(QSizeF size, QPointF point)
@@ -58,11 +66,36 @@ void RoundedGradient::setRadius(qreal radius)
 
 QSGNode *RoundedGradient::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGGeometryNode *>(old);
     if (width() <= 0 || height() <= 0) {
-        delete node;
+        delete old;
         return nullptr;
     }
+    // Qt Quick's software renderer draws no geometry of ours: there the same shape is painted
+    // into a picture of the item's size, made again when the item changes.
+    if (window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        delete old;
+        const qreal ratio = window()->effectiveDevicePixelRatio();
+        QImage picture(QSize(qCeil(width() * ratio), qCeil(height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(0, 0, width(), height());
+        gradient.setColorAt(0, m_from);
+        gradient.setColorAt(1, m_to);
+        QPainterPath outline;
+        const qreal r = std::clamp(m_radius, 0.0, std::min(width(), height()) / 2);
+        outline.addRoundedRect(QRectF(0, 0, width(), height()), r, r);
+        painter.fillPath(outline, gradient);
+        painter.end();
+        QSGImageNode *image = window()->createImageNode();
+        image->setTexture(window()->createTextureFromImage(picture));
+        image->setOwnsTexture(true);
+        image->setRect(boundingRect());
+        image->setFiltering(QSGTexture::Linear);
+        return image;
+    }
+    auto *node = static_cast<QSGGeometryNode *>(old);
     if (!node) {
         node = new QSGGeometryNode;
         auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0);

@@ -1,6 +1,9 @@
 #include "rounded_picture.h"
 
 #include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QQuickWindow>
 #include <QSGTexture>
 #include <QSGTextureMaterial>
 #include <QSGTextureProvider>
@@ -85,8 +88,24 @@ QSGNode *RoundedPicture::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     QSGTexture *texture = provider ? provider->texture() : nullptr;
     if (!texture || width() <= 0 || height() <= 0) {
-        delete node;
+        delete old;
         return nullptr;
+    }
+    // Qt Quick's software renderer draws no geometry of ours: there the picture is drawn whole,
+    // cropped the same way, with square corners.
+    if (window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto *image = static_cast<QSGImageNode *>(old);
+        if (!image) {
+            image = window()->createImageNode();
+            image->setFiltering(QSGTexture::Linear);
+        }
+        image->setTexture(texture);
+        image->setRect(boundingRect());
+        const QRectF crop = cropToFill(texture->textureSize(), size());
+        const QSizeF pixels = texture->textureSize();
+        image->setSourceRect(QRectF(crop.x() * pixels.width(), crop.y() * pixels.height(), crop.width() * pixels.width(),
+                                    crop.height() * pixels.height()));
+        return image;
     }
     if (!node) {
         node = new QSGGeometryNode;
