@@ -10,6 +10,7 @@
 #include "common/service_locator.h"
 #include "config/app_config.h"
 #include "platform/single_instance.h"
+#include "platform/window_renderer.h"
 #include "splash/splash_state.h"
 #include "state/image_cache.h"
 #include "state/snackbar_controller.h"
@@ -34,8 +35,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
-    // The player renders through OpenGL into the scene; the window must be created for it.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // OpenGL where the machine has a graphics device (the player draws into the scene with it),
+    // Qt Quick's own software renderer where OpenGL would be drawn by the processor.
+    QQuickWindow::setGraphicsApi(window_renderer::forThisMachine() == window_renderer::Renderer::Software
+                                     ? QSGRendererInterface::Software
+                                     : QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     // Debug lines of our own categories only when asked for (QT_LOGGING_RULES).
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))

@@ -38,7 +38,10 @@ inline QString screenshotPath(const QString &name)
 {
     const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    // A run that chose the renderer keeps its pictures apart: player_film_opengl.png.
+    const QString renderer = qEnvironmentVariable("VELMORA_RENDERER");
+    return dir + QLatin1Char('/') + name + (renderer.isEmpty() ? QString() : QLatin1Char('_') + renderer)
+        + QStringLiteral(".png");
 }
 
 inline bool near(QRgb a, QRgb b, int tolerance = 6)
