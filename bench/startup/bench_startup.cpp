@@ -7,8 +7,14 @@
 // fresh cache folder. The OpenGL driver's shader cache is one for the run, shared by both, as a
 // machine has one: the first round fills it (its figures are printed with the others).
 //
+// The bare window is drawn by Qt's default renderer (OpenGL); the application by the renderer it
+// chooses for the machine (Qt Quick's software renderer where OpenGL would be drawn by the
+// processor, as under Xvfb). A second bare window, drawn by the software renderer, is timed too
+// and printed beside the first, with the application's time against it: the "ratio" line is
+// against the default bare window.
+//
 // The application says "Home page shown" in its debug log (velmora.ui) once that frame is on
-// screen; the bare window is this program started with --bare-window.
+// screen; the bare window is this program started with --bare-window [software].
 //
 // With VELMORA_BENCH_TRACE=1 the application's debug log of each start, up to the mark, is
 // printed with each line's time since its process started: where the start spends its time.
@@ -19,6 +25,7 @@
 #include "common/bench_demo.h"
 #include "common/bench_figures.h"
 #include "demo_service.h"
+#include "platform/window_renderer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,7 +50,8 @@ constexpr int kTimeoutMs = 60000;
 // The bare window: one line of text; prints "first frame" once its first frame is on screen.
 int bareWindow(int argc, char **argv)
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    if (argc > 2 && qstrcmp(argv[2], "software") == 0)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.loadData("import QtQuick\n"
@@ -118,6 +126,7 @@ int main(int argc, char **argv)
     base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
 
     std::vector<qint64> bare;
+    std::vector<qint64> bareSoftware;
     std::vector<qint64> home;
     // The OpenGL driver's shader cache (Mesa's, in the cache folder) is the machine's, not the
     // program's: one for the run, shared by both. Each process has a cache folder of its own,
@@ -130,6 +139,9 @@ int main(int argc, char **argv)
         bareEnv.insert(QStringLiteral("XDG_CACHE_HOME"), bareCache.path());
         bare.push_back(timeToMarker(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, bareEnv,
                                     "first frame"));
+        bareSoftware.push_back(timeToMarker(QCoreApplication::applicationFilePath(),
+                                            {QStringLiteral("--bare-window"), QStringLiteral("software")}, bareEnv,
+                                            "first frame"));
 
         QTemporaryDir dir;
         const QString config = dir.filePath(QStringLiteral("config"));
@@ -152,16 +164,24 @@ int main(int argc, char **argv)
         }
         home.push_back(timeToMarker(QStringLiteral(VELMORA_APP_BIN), {}, env, "Home page shown"));
     }
-    if (std::count(bare.begin(), bare.end(), -1) || std::count(home.begin(), home.end(), -1))
+    if (std::count(bare.begin(), bare.end(), -1) || std::count(bareSoftware.begin(), bareSoftware.end(), -1)
+        || std::count(home.begin(), home.end(), -1))
         return 1;
 
     const qint64 bareMs = bench::median(bare);
+    const qint64 bareSoftwareMs = bench::median(bareSoftware);
     const qint64 homeMs = bench::median(home);
-    std::printf("bare Qt Quick window, process start to first frame: %lld ms (median of %d: %s)\n", (long long)bareMs,
-                kRounds, qPrintable(bench::joined(bare)));
-    std::printf("application, process start to the home page's first frame with its strips laid out: %lld ms "
-                "(median of %d: %s)\n",
-                (long long)homeMs, kRounds, qPrintable(bench::joined(home)));
+    const bool software = window_renderer::forThisMachine() == window_renderer::Renderer::Software;
+    std::printf("bare Qt Quick window (Qt's default renderer), process start to first frame: %lld ms (median of %d: %s)\n",
+                (long long)bareMs, kRounds, qPrintable(bench::joined(bare)));
+    std::printf("bare Qt Quick window drawn by the software renderer: %lld ms (median of %d: %s)\n",
+                (long long)bareSoftwareMs, kRounds, qPrintable(bench::joined(bareSoftware)));
+    std::printf("application (drawn by %s), process start to the home page's first frame with its strips laid out: "
+                "%lld ms (median of %d: %s)\n",
+                software ? "the software renderer" : "OpenGL", (long long)homeMs, kRounds,
+                qPrintable(bench::joined(home)));
+    std::printf("application against the software-drawn bare window: %.2f\n",
+                double(homeMs) / double(std::max<qint64>(bareSoftwareMs, 1)));
     std::printf("ratio: %.2f\n", double(homeMs) / double(std::max<qint64>(bareMs, 1)));
     return 0;
 }
