@@ -195,7 +195,9 @@ class TestPostDetailsScreens : public QObject
             return {};
         }
         m_run->click(buttons.at(index));
-        w = shootWhen(QStringLiteral("post_download_%1").arg(kind), [](const QImage &i) { return chooserShown(i); });
+        // Until the sheet has faded in: a frame of its fade can pass for the access dialog.
+        w = shootWhen(QStringLiteral("post_download_%1").arg(kind),
+                      [this](const QImage &i) { return chooserShown(i) && !dialogShown(i); });
         if (!chooserShown(w) || dialogShown(w)) {
             m_why = QStringLiteral("no chooser, or the access dialog");
             return {};
@@ -337,7 +339,8 @@ private Q_SLOTS:
         QTest::qWait(2500);
         w = m_run->shoot(QStringLiteral("post_details_series_subscriber"));
         QVERIFY(m_run->click(playButton(w).center()));
-        w = shootWhen(QStringLiteral("post_online_play_series"), [](const QImage &i) { return chooserShown(i); });
+        w = shootWhen(QStringLiteral("post_online_play_series"),
+                      [this](const QImage &i) { return chooserShown(i) && !dialogShown(i); });
         QVERIFY2(chooserShown(w), "the online-play chooser");
         QVERIFY2(!dialogShown(w), "a subscriber is not asked");
         // The first season, then its first version: the episode tiles.
