@@ -16,7 +16,7 @@
 #include <QSGTexture>
 
 #include <condition_variable>
-#include <cstdlib>
+#include <new>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -314,12 +314,13 @@ private:
     // An image mpv can draw into at full speed: rows and start on 64-byte boundaries.
     static QImage alignedImage(QSize size)
     {
+        constexpr std::align_val_t kAlignment{64};
         const qsizetype stride = (qsizetype(size.width()) * 4 + 63) / 64 * 64;
-        void *data = std::aligned_alloc(64, size_t(stride) * size_t(size.height()));
+        void *data = ::operator new(size_t(stride) * size_t(size.height()), kAlignment, std::nothrow);
         if (!data)
             return {};
         return QImage(static_cast<uchar *>(data), size.width(), size.height(), stride, QImage::Format_RGBX8888,
-                      [](void *memory) { std::free(memory); }, data);
+                      [](void *memory) { ::operator delete(memory, kAlignment); }, data);
     }
 
     // The drawing thread.
