@@ -12,8 +12,10 @@
 // player" just before the route opens, and "First video frame shown" after the window has swapped
 // in the first frame its video item drew of the stream. The figure is the time between the two
 // lines in the application's own clock (QT_MESSAGE_PATTERN's process time). It covers the player's
-// screen, its mpv instance and OpenGL render context, the start-up's watch-history reads, opening
-// the file, decoding and drawing its first frame.
+// screen, its mpv instance and render context (OpenGL, or mpv's software renderer where the
+// application draws its window with Qt Quick's software renderer, as on a machine without a
+// graphics device), the start-up's watch-history reads, opening the file, decoding and drawing
+// its first frame.
 //
 // mpv starts idle (--idle with an IPC socket) with the options the application gives libmpv
 // (hardware decoding auto-safe, no on-screen controller, no automatic subtitle files, no ytdl),
