@@ -56,6 +56,6 @@ void releaseMemoryAfterPagesClose(RouterModel *router, QQuickWindow *window, QQm
 #endif
     };
     auto *when = new ReleaseAfterPagesClose(router, release, kQuietAfterPagesCloseMs, kStillBeforeReleaseMs, router);
-    if (window) // frames come from the render thread: noted on this one
+    if (window) // frames may come from the render thread: noted on this one
         QObject::connect(window, &QQuickWindow::frameSwapped, when, &ReleaseAfterPagesClose::noteFrame, Qt::QueuedConnection);
 }
