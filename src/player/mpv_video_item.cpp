@@ -115,14 +115,22 @@ struct PlayerVideoState
     }
 };
 
-std::shared_ptr<PlayerVideoState> videoStateOf(MpvPlayer *player)
+// What the player keeps for its video items, made on first use: a PlayerVideoState with OpenGL, a
+// SoftwareVideo under the software renderer (the renderer is one for the whole process).
+template<typename State>
+std::shared_ptr<State> outputStateOf(MpvPlayer *player)
 {
-    auto state = std::static_pointer_cast<PlayerVideoState>(player->videoOutputState());
+    auto state = std::static_pointer_cast<State>(player->videoOutputState());
     if (!state) {
-        state = std::make_shared<PlayerVideoState>();
+        state = std::make_shared<State>();
         player->setVideoOutputState(state);
     }
     return state;
+}
+
+std::shared_ptr<PlayerVideoState> videoStateOf(MpvPlayer *player)
+{
+    return outputStateOf<PlayerVideoState>(player);
 }
 
 // Where the window draws with OpenGL: the player's frames are drawn by mpv into this item's
@@ -393,12 +401,7 @@ private:
 
 std::shared_ptr<SoftwareVideo> softwareVideoOf(MpvPlayer *player)
 {
-    auto state = std::static_pointer_cast<SoftwareVideo>(player->videoOutputState());
-    if (!state) {
-        state = std::make_shared<SoftwareVideo>();
-        player->setVideoOutputState(state);
-    }
-    return state;
+    return outputStateOf<SoftwareVideo>(player);
 }
 
 // Chosen for the whole process before its first window (QQuickWindow::setGraphicsApi).
@@ -468,9 +471,8 @@ protected:
             node->texture = std::move(texture);
         }
         node->image->setRect(boundingRect());
-        if (fresh) {
+        if (fresh)
             noteFrame(firstPicture);
-        }
         return node;
     }
 
